@@ -1,0 +1,55 @@
+// Seam between the embedded SQLite driver and the embedded server that it hosts.
+// The driver owns the Oracle-dialect rewriting and the dialect's built-in functions
+// (UPPER, LOWER, LIKE, SUBSTR, ROUND, USER, SYSDATE, DUAL ...). The server owns its schemas,
+// its package functions and procedures, logins and roles. The engine library installs the
+// server's extension once, explicitly, before the first connection.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+namespace db::sqlite {
+
+// Server-side state of one connection, alive as long as the connection.
+struct SessionState {
+    QString user;               // login, in capitals
+    bool roleEnabled = false;   // SET ROLE ... IDENTIFIED BY with the right password
+    bool nlsParametersSet = false;
+    QVariant currentCompany;    // null until SET_EMPRESA
+    QString directory;          // the server directory of this connection
+};
+
+class ServerExtension {
+public:
+    virtual ~ServerExtension() = default;
+
+    // Schema names in capitals; schema X lives in "<directory>/<lower(X)>.db".
+    virtual QStringList schemaNames() const = 0;
+    // Creates whatever is missing of the schema objects on a connection whose schema files
+    // are attached. Idempotent.
+    virtual void createSchema(sqlite3* db) = 0;
+    // Registers the server's functions ("SCHEMA.PKG.FUNC" names) on a new connection.
+    // `state` outlives every call of those functions.
+    virtual void registerFunctions(sqlite3* db, SessionState* state) = 0;
+    // Checks a login; throws db::Error carrying the server's message when refused.
+    virtual void authenticate(sqlite3* db, const QString& user, const QString& password) = 0;
+    // SET ROLE <role> IDENTIFIED BY <password>; throws db::Error when refused.
+    virtual void setRole(sqlite3* db, SessionState& state, const QString& role,
+                         const QString& password) = 0;
+    // A procedure call of an anonymous block, name as written (case-insensitive).
+    // Returns false when the server has no such procedure.
+    virtual bool callProcedure(sqlite3* db, SessionState& state, const QString& name,
+                               const std::vector<QVariant>& args) = 0;
+    // Dotted names that are functions called without parentheses (VORKA.PKG_VORKA.GET_EMPRESA).
+    virtual QStringList parameterlessFunctions() const = 0;
+};
+
+// Installed once by the engine library; the driver does not own it.
+void installServerExtension(ServerExtension* extension);
+ServerExtension* serverExtension();
+
+}  // namespace db::sqlite
