@@ -1,0 +1,116 @@
+#include "qt_interaction.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPrintDialog>
+
+#include "ui/application.h"
+#include "ui/form.h"
+
+namespace ui {
+namespace {
+
+QWidget* dialogParent() {
+    if (auto* active = QApplication::activeWindow()) return active;
+    return nullptr;
+}
+
+QMessageBox::Icon iconOf(MessageType type) {
+    switch (type) {
+        case MessageType::Warning:
+            return QMessageBox::Warning;
+        case MessageType::Error:
+            return QMessageBox::Critical;
+        case MessageType::Information:
+            return QMessageBox::Information;
+        case MessageType::Confirmation:
+            return QMessageBox::Question;
+        case MessageType::Custom:
+            break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString defaultTitle(MessageType type) {
+    switch (type) {
+        case MessageType::Warning:
+            return QStringLiteral("Aviso");
+        case MessageType::Error:
+            return QStringLiteral("Erro");
+        case MessageType::Information:
+            return QStringLiteral("Informação");
+        case MessageType::Confirmation:
+            return QStringLiteral("Confirmação");
+        case MessageType::Custom:
+            break;
+    }
+    return QString();
+}
+
+constexpr std::pair<Button, QMessageBox::StandardButton> buttonMap[] = {
+    {Button::Ok, QMessageBox::Ok},         {Button::Cancel, QMessageBox::Cancel},
+    {Button::Yes, QMessageBox::Yes},       {Button::No, QMessageBox::No},
+    {Button::Abort, QMessageBox::Abort},   {Button::Retry, QMessageBox::Retry},
+    {Button::Ignore, QMessageBox::Ignore},
+};
+
+}  // namespace
+
+int QtInteraction::showModal(Form& form) {
+    return form.execModal();
+}
+
+Button QtInteraction::message(const Message& message) {
+    QMessageBox box(iconOf(message.type),
+                    message.title.isEmpty() ? defaultTitle(message.type) : message.title,
+                    message.text, QMessageBox::NoButton, dialogParent());
+    for (auto [ours, qt] : buttonMap)
+        if (message.buttons & ours) box.addButton(qt);
+    const auto chosen = static_cast<QMessageBox::StandardButton>(box.exec());
+    for (auto [ours, qt] : buttonMap)
+        if (qt == chosen) return ours;
+    return Button::Cancel;
+}
+
+QString QtInteraction::saveFileName(const FileRequest& request) {
+    QFileDialog dialog(dialogParent(), request.title, request.directory, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().first();
+}
+
+bool QtInteraction::choosePrinter(QPrinter& printer) {
+    QPrintDialog dialog(&printer, dialogParent());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void QtInteraction::setClipboardText(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+}
+
+QString QtInteraction::clipboardText() {
+    return QGuiApplication::clipboard()->text();
+}
+
+void QtInteraction::beep() {
+    QApplication::beep();
+}
+
+void QtInteraction::setBusyCursor(bool busy) {
+    // Like a screen-wide cursor setting: not a stack, "default" means no override at all.
+    if (busy) {
+        if (QApplication::overrideCursor())
+            QApplication::changeOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        return;
+    }
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
+
+}  // namespace ui

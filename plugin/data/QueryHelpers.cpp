@@ -1,0 +1,102 @@
+#include "data/QueryHelpers.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include "db/db.h"
+#include "ui/format_settings.h"
+
+namespace {
+
+const QString alias = QStringLiteral("Data_Base");
+const QString handOverPrefix = QStringLiteral("*BDE*");
+
+// A query of the short-lived kind every helper uses.
+class HelperQuery : public db::Query {
+public:
+    explicit HelperQuery(const QStringList& sql, const QString& database = alias) {
+        setDatabaseName(database);
+        setSql(sql);
+    }
+};
+
+QString upperAsciiLetters(QString text) {
+    for (QChar& c : text)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - ('a' - 'A'));
+    return text;
+}
+
+}  // namespace
+
+QString NomeEmpresa(double code) {
+    if (code <= 0) return QStringLiteral("<Todas>");
+    HelperQuery query({QStringLiteral(
+        "select RAZAO_SOCIAL NOME from VORKA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa")});
+    query.paramByName(QStringLiteral("empresa")).setAsFloat(code);
+    query.open();
+    return upperAsciiLetters(query.eof() ? QString()
+                                         : query.fieldByName(QStringLiteral("NOME")).asString());
+}
+
+std::optional<QImage> LogotipoEmpresa() {
+    try {
+        HelperQuery query({QStringLiteral("SELECT LOGOTIPO FROM VORKA_FIS.EMPRESA"),
+                           QStringLiteral(" WHERE CODIGO_EMPRESA = VORKA.PKG_VORKA.GET_EMPRESA")});
+        query.open();
+        if (query.eof()) return std::nullopt;
+        const db::Field logo = query.fieldByName(QStringLiteral("LOGOTIPO"));
+        if (logo.isNull()) return std::nullopt;
+        QByteArray bytes = logo.asBytes();
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer, "BMP");
+        reader.setDecideFormatFromContent(false);
+        QImage image;
+        if (!bytes.startsWith("BM") || !reader.read(&image)) return std::nullopt;
+        return image;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+QVariant BuscaValor(const QString& table, const QString& column, const QString& keyColumn,
+                    const QString& condition, const QVariant& key) {
+    QStringList sql{QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table +
+                    QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" = :1")};
+    if (!condition.isEmpty()) sql << QStringLiteral("AND (") + condition + ')';
+    HelperQuery query(sql);
+    query.paramByName(QStringLiteral("1")).setAsString(ui::variantToStr(key));
+    query.open();
+    if (query.eof()) return QVariant();
+    return query.field(0).value();
+}
+
+QVariant EmpresaAtual() {
+    HelperQuery query({QStringLiteral("select VORKA.PKG_VORKA.Get_Empresa EMPRESA from dual")});
+    query.open();
+    const db::Field company = query.fieldByName(QStringLiteral("EMPRESA"));
+    return QVariant(static_cast<qint32>(company.isNull() ? 0 : company.asInteger()));
+}
+
+double DataHoraServidor() {
+    HelperQuery query({QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL")});
+    query.open();
+    return db::toDayCount(query.fieldByName(QStringLiteral("Data")).asDateTime());
+}
+
+QString LeParametrosSessao() {
+    HelperQuery query(
+        {QStringLiteral(
+            "select * from vorka.vorka_session where name like '*BDE*%' order by n_value")},
+        QStringLiteral("data_base"));
+    query.open();
+    QString lines;
+    for (; !query.eof(); query.next()) {
+        QString name = query.fieldByName(QStringLiteral("name")).asString();
+        name.remove(handOverPrefix, Qt::CaseSensitive);
+        lines += name + '=' + query.fieldByName(QStringLiteral("c_value")).asString() +
+                 QStringLiteral("\r\n");
+    }
+    query.setSql({QStringLiteral("delete vorka.vorka_session where name like '*BDE*%'")});
+    query.execSQL();
+    return lines;
+}

@@ -1,0 +1,88 @@
+#include "host/LibraryLifecycle.h"
+
+#include <QtGlobal>
+#include <stdexcept>
+#include <vector>
+
+#include "data/DataModule_Library.h"
+#include "errors/U_Erro.h"
+#include "host/ModuleList.h"
+#include "lookup/C_PesquisaGlobal.h"
+#include "lookup/C_PesquisaGlobal2.h"
+#include "lookup/C_PesquisaGlobal5.h"
+#include "ui/application.h"
+#include "ui/component_pack.h"
+#include "ui/format_settings.h"
+
+namespace host {
+namespace {
+
+std::vector<LibraryModule> startedModules;
+bool released = false;
+
+// Takes the reference, clears the global, then destroys the object.
+template <typename T>
+void freeGlobal(QPointer<T>& global) {
+    T* object = global.data();
+    global.clear();
+    delete object;
+}
+
+}  // namespace
+
+void libraryLoad() {
+    released = false;
+    for (const LibraryModule& module : libraryModules()) {
+        if (module.initialize) module.initialize();
+        startedModules.push_back(module);
+    }
+    libraryStartup();
+}
+
+void libraryStartup() {
+    ui::ComponentPack::instance().startLibrary();
+    auto& app = *ui::Application::instance();
+    F_PesquisaGlobal = app.create<TF_PesquisaGlobal>();
+    F_PesquisaGlobal2 = app.create<TF_PesquisaGlobal2>();
+    F_PesquisaGlobal5 = app.create<TF_PesquisaGlobal5>();
+    F_Erro = app.create<TF_Erro>();
+    DataModule_Library = app.create<TDataModule_Library>();
+    ui::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
+}
+
+void releaseLibrary() {
+    freeGlobal(F_PesquisaGlobal);
+    freeGlobal(F_PesquisaGlobal2);
+    freeGlobal(F_PesquisaGlobal5);
+    freeGlobal(F_Erro);
+    freeGlobal(DataModule_Library);
+    ui::ComponentPack::instance().endLibrary();
+    released = true;
+}
+
+void libraryUnload() {
+    if (ui::ComponentPack::instance().cleanupPending()) {
+        // The pack refuses to unload with clean-ups pending; the code is going away anyway,
+        // so release now rather than leave objects whose code is unmapped.
+        qWarning("frete_compra: unloaded without LibExit; releasing now");
+        releaseLibrary();
+    }
+    while (!startedModules.empty()) {
+        const LibraryModule module = startedModules.back();
+        startedModules.pop_back();
+        if (module.finalize) module.finalize();
+    }
+}
+
+bool libraryLoaded() {
+    return ui::Application::instance() != nullptr && !released;
+}
+
+void requireLoaded() {
+    if (!ui::Application::instance())
+        throw std::runtime_error("A biblioteca frete_compra não foi inicializada.");
+    if (released)
+        throw std::runtime_error("A biblioteca frete_compra já foi liberada por LibExit.");
+}
+
+}  // namespace host

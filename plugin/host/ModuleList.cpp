@@ -1,0 +1,39 @@
+#include "host/ModuleList.h"
+
+#include <memory>
+
+#include "i18n/localizer.h"
+#include "ui/application.h"
+#include "ui/component_pack.h"
+
+#ifdef FRETE_HAVE_CONTRACT_MODULES
+#include "services/ModuleStartup.h"
+#endif
+
+namespace host {
+namespace {
+
+std::unique_ptr<ui::Application> application;
+
+}  // namespace
+
+std::vector<LibraryModule> libraryModules() {
+    std::vector<LibraryModule> modules{
+        {"Application", [] { application = std::make_unique<ui::Application>(); },
+         [] { application.reset(); }},
+        {"Localizer",
+         [] {
+             ui::ComponentPack::instance().registerModule(QStringLiteral("Localizer"),
+                                                          i18n::Localizer::loadBuiltInTexts,
+                                                          i18n::Localizer::unloadBuiltInTexts);
+         },
+         nullptr},
+    };
+#ifdef FRETE_HAVE_CONTRACT_MODULES
+    for (const startup::Module& module : startup::contractModules())
+        modules.push_back({module.name, module.initialize, module.finalize});
+#endif
+    return modules;
+}
+
+}  // namespace host
