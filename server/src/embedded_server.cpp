@@ -1,31 +1,38 @@
 #include "server/embedded_server.h"
 
-#include "db/db.h"
+#include "package_functions.h"
+#include "procedures.h"
+#include "schema.h"
+#include "security.h"
 
 namespace server {
 namespace {
 
 class EmbeddedServer final : public db::sqlite::ServerExtension {
 public:
-    QStringList schemaNames() const override {
-        return {QStringLiteral("VORKA"),     QStringLiteral("VORKA_FIS"),
-                QStringLiteral("VORKA_VEN"), QStringLiteral("VORKA_PEC"),
-                QStringLiteral("VORKA_FIN"), QStringLiteral("VORKA_FRO")};
+    QStringList schemaNames() const override { return server::schemaNames(); }
+
+    void createSchema(sqlite3* db) override { createSchemaObjects(db); }
+
+    void registerFunctions(sqlite3* db, db::sqlite::SessionState* state) override {
+        registerPackageFunctions(db, state);
     }
-    void createSchema(sqlite3*) override {}
-    void registerFunctions(sqlite3*, db::sqlite::SessionState*) override {}
-    void authenticate(sqlite3*, const QString&, const QString&) override {}
-    void setRole(sqlite3*, db::sqlite::SessionState& state, const QString&,
-                 const QString&) override {
-        state.roleEnabled = true;
+
+    void authenticate(sqlite3* db, const QString& user, const QString& password) override {
+        authenticateLogin(db, user, password);
     }
-    bool callProcedure(sqlite3*, db::sqlite::SessionState&, const QString&,
-                       const std::vector<QVariant>&) override {
-        return false;
+
+    void setRole(sqlite3* db, db::sqlite::SessionState& state, const QString& role,
+                 const QString& password) override {
+        enableRole(db, state, role, password);
     }
-    QStringList parameterlessFunctions() const override {
-        return {QStringLiteral("VORKA.PKG_VORKA.GET_EMPRESA")};
+
+    bool callProcedure(sqlite3* db, db::sqlite::SessionState& state, const QString& name,
+                       const std::vector<QVariant>& args) override {
+        return callServerProcedure(db, state, name, args);
     }
+
+    QStringList parameterlessFunctions() const override { return parameterlessFunctionNames(); }
 };
 
 }  // namespace

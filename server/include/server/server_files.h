@@ -1,0 +1,32 @@
+// Raw SQLite access to a server directory: one file per schema, attached under the schema's
+// name, as the engine's driver does. Used by the server's own tools and by benchmarks.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <QString>
+#include <QStringList>
+
+#include "server/export.h"
+
+namespace server {
+
+// The schemas in capitals, in the order their files are attached.
+VORKA_SERVER_API QStringList schemaNames();
+
+class VORKA_SERVER_API ServerFiles {
+public:
+    // Opens "<directory>/<lower(schema)>.db" for every schema, creating missing files (and the
+    // directory itself when `createDirectory`); throws db::Error with SQLite's message.
+    explicit ServerFiles(const QString& directory, bool createDirectory = false);
+    ~ServerFiles();
+    ServerFiles(const ServerFiles&) = delete;
+    ServerFiles& operator=(const ServerFiles&) = delete;
+
+    sqlite3* handle() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace server

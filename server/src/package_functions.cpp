@@ -1,0 +1,177 @@
+#include "package_functions.h"
+
+#include <QString>
+#include <QVariant>
+
+#include "error_messages.h"
+#include "sqlite_util.h"
+
+namespace server {
+namespace {
+
+// Incoming, not cancelled invoices of a purchase order, in number order.
+constexpr const char* kInvoicesSql =
+    "SELECT NUMERO_NOTA FROM VORKA_FIS.NOTA_FISCAL "
+    "WHERE ID_ORDEM_COMPRA_GADO = ?1 AND TIPO_NOTA = 'E' AND SITUACAO <> 'C' "
+    "ORDER BY NUMERO_NOTA";
+
+constexpr const char* kDistanceSql =
+    "SELECT KM FROM VORKA_PEC.PROPRIEDADE_RURAL_DISTANCIA "
+    "WHERE ID_PROPRIEDADE_RURAL = ?1 AND CODIGO_EMPRESA = ?2 AND TIPO_DISTANCIA = ?3";
+
+// Server-side data of one connection: its session and the statements its functions reuse.
+struct ConnectionContext {
+    sqlite3* db = nullptr;
+    db::sqlite::SessionState* state = nullptr;
+    Statement invoices;
+    Statement distance;
+    Statement catalogue;
+
+    // The cached statement, prepared on first use; null after reporting the error to `ctx`.
+    sqlite3_stmt* statement(Statement& slot, const char* sql, sqlite3_context* ctx) {
+        if (!slot) {
+            sqlite3_stmt* raw = nullptr;
+            if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr) !=
+                SQLITE_OK) {
+                sqlite3_finalize(raw);
+                sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+                return nullptr;
+            }
+            slot.reset(raw);
+        }
+        return slot.get();
+    }
+};
+
+ConnectionContext* contextOf(sqlite3_context* ctx) {
+    return static_cast<ConnectionContext*>(sqlite3_user_data(ctx));
+}
+
+// Reports the connection's error from a failed step and leaves the statement reusable.
+void failStep(sqlite3_context* ctx, ConnectionContext* context, sqlite3_stmt* statement) {
+    sqlite3_result_error(ctx, sqlite3_errmsg(context->db), -1);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+}
+
+// VORKA_PEC.PKG_ORDEM_COMPRA_GADO.NOTAS_FISCAIS_ENTRADA(order): the order's incoming invoice
+// numbers, ascending, without repeats, joined by ", " ("1234, 1235"); NULL when there is none.
+void invoiceNumbers(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    ConnectionContext* context = contextOf(ctx);
+    sqlite3_stmt* statement = context->statement(context->invoices, kInvoicesSql, ctx);
+    if (!statement) return;
+
+    sqlite3_bind_value(statement, 1, argv[0]);
+    std::string numbers;
+    std::string previous;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        if (!text || previous == text) continue;
+        if (!numbers.empty()) numbers += ", ";
+        numbers += text;
+        previous = text;
+    }
+    if (rc != SQLITE_DONE) return failStep(ctx, context, statement);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (numbers.empty()) return sqlite3_result_null(ctx);
+    sqlite3_result_text(ctx, numbers.data(), int(numbers.size()), SQLITE_TRANSIENT);
+}
+
+// VORKA_PEC.PKG_PROPRIEDADE_RURAL_DISTANC.DISTANCIA_PROPRIEDADE_RURAL(property, company, kind):
+// km from the property to the company's plant on paved ('A') or dirt ('T') road; 0 when not
+// recorded or when property or company is NULL. Any other kind is an error.
+void propertyDistance(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto* kind = reinterpret_cast<const char*>(sqlite3_value_text(argv[2]));
+    if (!kind || (qstrcmp(kind, "A") != 0 && qstrcmp(kind, "T") != 0)) {
+        const QByteArray message =
+            QStringLiteral("ORA-20001: Tipo de distância inválido: '%1' (use 'A' ou 'T')")
+                .arg(QString::fromUtf8(kind ? kind : ""))
+                .toUtf8();
+        return sqlite3_result_error(ctx, message.constData(), int(message.size()));
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_int(ctx, 0);
+
+    ConnectionContext* context = contextOf(ctx);
+    sqlite3_stmt* statement = context->statement(context->distance, kDistanceSql, ctx);
+    if (!statement) return;
+    sqlite3_bind_value(statement, 1, argv[0]);
+    sqlite3_bind_value(statement, 2, argv[1]);
+    sqlite3_bind_text(statement, 3, kind, -1, SQLITE_STATIC);
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW && sqlite3_column_type(statement, 0) != SQLITE_NULL)
+        sqlite3_result_value(ctx, sqlite3_column_value(statement, 0));
+    else if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+        sqlite3_result_int(ctx, 0);
+    else
+        return failStep(ctx, context, statement);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+}
+
+// VORKA.PKG_VORKA.GET_EMPRESA: the session's current company, NULL before SET_EMPRESA.
+void currentCompany(sqlite3_context* ctx, int, sqlite3_value**) {
+    const QVariant& company = contextOf(ctx)->state->currentCompany;
+    if (company.isNull()) return sqlite3_result_null(ctx);
+    if (company.typeId() == QMetaType::LongLong)
+        return sqlite3_result_int64(ctx, company.toLongLong());
+    sqlite3_result_double(ctx, company.toDouble());
+}
+
+// VORKA.PKG_ERRO.MENSAGEM_ERRO(message): the text to show for an error message.
+void errorMessage(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    ConnectionContext* context = contextOf(ctx);
+    sqlite3_stmt* statement = context->statement(context->catalogue, kCatalogueLookupSql, ctx);
+    if (!statement) return;
+    const auto* raw = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QString message = QString::fromUtf8(raw, sqlite3_value_bytes(argv[0]));
+    QString shown;
+    try {
+        shown = messageToShow(context->db, statement, message);
+    } catch (const std::exception& error) {
+        return sqlite3_result_error(ctx, error.what(), -1);
+    }
+    const QByteArray utf8 = shown.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+// Frees the connection's context, finalizing its statements, as the connection closes.
+int onTrace(unsigned event, void* context, void*, void*) {
+    if (event == SQLITE_TRACE_CLOSE) delete static_cast<ConnectionContext*>(context);
+    return 0;
+}
+
+struct FunctionEntry {
+    const char* name;
+    int arguments;
+    void (*function)(sqlite3_context*, int, sqlite3_value**);
+};
+
+constexpr FunctionEntry kFunctions[] = {
+    {"VORKA_PEC.PKG_ORDEM_COMPRA_GADO.NOTAS_FISCAIS_ENTRADA", 1, invoiceNumbers},
+    {"VORKA_PEC.PKG_PROPRIEDADE_RURAL_DISTANC.DISTANCIA_PROPRIEDADE_RURAL", 3, propertyDistance},
+    {"VORKA.PKG_VORKA.GET_EMPRESA", 0, currentCompany},
+    {"VORKA.PKG_ERRO.MENSAGEM_ERRO", 1, errorMessage},
+};
+
+}  // namespace
+
+void registerPackageFunctions(sqlite3* db, db::sqlite::SessionState* state) {
+    auto* context = new ConnectionContext{db, state, {}, {}, {}};
+    sqlite3_trace_v2(db, SQLITE_TRACE_CLOSE, onTrace, context);
+    for (const FunctionEntry& entry : kFunctions) {
+        if (sqlite3_create_function_v2(db, entry.name, entry.arguments, SQLITE_UTF8, context,
+                                       entry.function, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throwLastError(db, QString::fromLatin1(entry.name));
+    }
+}
+
+QStringList parameterlessFunctionNames() {
+    return {QStringLiteral("VORKA.PKG_VORKA.GET_EMPRESA")};
+}
+
+}  // namespace server

@@ -1,0 +1,14 @@
+// Creation of the server's schema objects from the embedded DDL of server/schema/*.sql.
+#pragma once
+
+#include <sqlite3.h>
+
+#include "server/server_files.h"
+
+namespace server {
+
+// Runs each schema's DDL on a connection where every schema file is attached under its name.
+// A schema whose file already carries the current version is skipped; all DDL is idempotent.
+void createSchemaObjects(sqlite3* db);
+
+}  // namespace server

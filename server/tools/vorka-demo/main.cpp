@@ -1,0 +1,122 @@
+// vorka-demo --db DIR --receivings N [--seed S] [--year Y]
+// Creates a server in DIR (schemas, the login VORKA_USER with VORKA_PASSWORD, the role password
+// VORKA_ROLE_PASSWORD, all from the environment) and fills it with demo data.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+
+#include "db/db.h"
+#include "demo_generator.h"
+#include "server/admin.h"
+#include "server/server_files.h"
+
+namespace {
+
+QString requiredEnvironment(const char* name) {
+    const QString value = qEnvironmentVariable(name);
+    if (value.isEmpty())
+        throw std::runtime_error(std::string("environment variable ") + name + " is not set");
+    return value;
+}
+
+bool holdsData(sqlite3* db) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT 1 FROM VORKA_FIS.EMPRESA LIMIT 1", -1, &statement, nullptr);
+    const bool found = statement && sqlite3_step(statement) == SQLITE_ROW;
+    sqlite3_finalize(statement);
+    return found;
+}
+
+void exec(sqlite3* db, const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        const std::string text = message ? message : "unknown error";
+        sqlite3_free(message);
+        throw std::runtime_error(text);
+    }
+}
+
+int run(const QCommandLineParser& parser) {
+    bool ok = false;
+    const int receivings = parser.value(QStringLiteral("receivings")).toInt(&ok);
+    if (!ok) throw std::runtime_error("--receivings needs a number");
+    demo::DemoOptions options;
+    options.receivings = receivings;
+    options.seed = parser.value(QStringLiteral("seed")).toULongLong(&ok);
+    if (!ok) throw std::runtime_error("--seed needs a number");
+    options.year = parser.value(QStringLiteral("year")).toInt(&ok);
+    if (!ok || options.year < 1900 || options.year > 2999)
+        throw std::runtime_error("--year needs a year");
+
+    const server::Credentials credentials{requiredEnvironment("VORKA_USER"),
+                                          requiredEnvironment("VORKA_PASSWORD"),
+                                          requiredEnvironment("VORKA_ROLE_PASSWORD")};
+    options.accountingUser = credentials.user;
+    const QString directory = parser.value(QStringLiteral("db"));
+
+    QElapsedTimer timer;
+    timer.start();
+    server::provisionServer(directory, credentials);
+    server::ServerFiles files(directory);
+    sqlite3* db = files.handle();
+    if (holdsData(db)) throw std::runtime_error("the server already holds data");
+
+    for (const QString& schema : server::schemaNames()) {
+        const QByteArray pragmas =
+            QStringLiteral("PRAGMA %1.journal_mode = MEMORY; PRAGMA %1.synchronous = OFF;")
+                .arg(schema)
+                .toUtf8();
+        exec(db, pragmas.constData());
+    }
+    exec(db, "BEGIN");
+    demo::DemoSummary summary;
+    try {
+        summary = demo::generateDemoData(db, options);
+        exec(db, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    exec(db, "ANALYZE");
+
+    std::printf(
+        "Demo server %s: %lld companies, %lld carriers, %lld farmers, %lld properties, %lld "
+        "orders, %lld receivings (%lld attached), %lld items, %lld invoices, %lld account "
+        "entries in %.1f s\n",
+        qPrintable(directory), summary.companies, summary.carriers, summary.farmers,
+        summary.properties, summary.orders, summary.receivings, summary.attachedReceivings,
+        summary.items, summary.invoices, summary.entries, double(timer.elapsed()) / 1000.0);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Creates a demo server with deterministic data. Reads VORKA_USER, VORKA_PASSWORD and "
+        "VORKA_ROLE_PASSWORD from the environment; only their hashes are stored."));
+    parser.addHelpOption();
+    parser.addOption(
+        {QStringLiteral("db"), QStringLiteral("Server directory."), QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("receivings"),
+                      QStringLiteral("Number of receivings (1 to 1000000)."), QStringLiteral("N")});
+    parser.addOption({QStringLiteral("seed"), QStringLiteral("Random seed (default 1)."),
+                      QStringLiteral("S"), QStringLiteral("1")});
+    parser.addOption({QStringLiteral("year"),
+                      QStringLiteral("Year of the slaughter dates (default 2025)."),
+                      QStringLiteral("Y"), QStringLiteral("2025")});
+    parser.process(app);
+    if (!parser.isSet(QStringLiteral("db")) || !parser.isSet(QStringLiteral("receivings"))) {
+        std::fprintf(stderr, "vorka-demo: --db and --receivings are required\n");
+        return 2;
+    }
+    try {
+        return run(parser);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "vorka-demo: %s\n", error.what());
+        return 1;
+    }
+}
