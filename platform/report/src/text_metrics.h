@@ -1,0 +1,45 @@
+// Text measurement in millimetres for the generator: widths, line height, word wrapping and
+// clipping, measured on a high-resolution reference device so results do not depend on a screen.
+#pragma once
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QStringList>
+#include <memory>
+#include <unordered_map>
+
+#include "report/layout.h"
+
+namespace report {
+
+QFont toQFont(const FontSpec& spec);
+
+class TextMetrics {
+public:
+    TextMetrics();
+    double width(const FontSpec& font, const QString& text);
+    double lineHeight(const FontSpec& font);
+    // Longest prefix of `text` that fits `widthMm`.
+    QString clip(const FontSpec& font, const QString& text, double widthMm);
+    // Lines of `text` wrapped at word boundaries to `widthMm`; a word wider than the line is
+    // broken between characters. Line breaks in the text are kept.
+    QStringList wrap(const FontSpec& font, const QString& text, double widthMm);
+
+private:
+    struct Entry {
+        QFont font;
+        std::unique_ptr<QFontMetricsF> metrics;
+        std::unordered_map<char16_t, double> charWidths;
+    };
+    Entry& entry(const FontSpec& font);
+    double charWidth(Entry& e, QChar c);
+
+    QImage device_;
+    std::vector<std::pair<FontSpec, std::unique_ptr<Entry>>> entries_;
+    Entry* last_ = nullptr;
+    FontSpec lastSpec_;
+    double pxPerMm_;
+};
+
+}  // namespace report
