@@ -16,11 +16,11 @@ namespace db::sqlite {
 
 // Server-side state of one connection, alive as long as the connection.
 struct SessionState {
-    QString user;               // login, in capitals
-    bool roleEnabled = false;   // SET ROLE ... IDENTIFIED BY with the right password
+    QString user;              // login, in capitals
+    bool roleEnabled = false;  // SET ROLE ... IDENTIFIED BY with the right password
     bool nlsParametersSet = false;
-    QVariant currentCompany;    // null until SET_EMPRESA
-    QString directory;          // the server directory of this connection
+    QVariant currentCompany;  // null until SET_EMPRESA
+    QString directory;        // the server directory of this connection
 };
 
 class ServerExtension {

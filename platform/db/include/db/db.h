@@ -55,7 +55,8 @@ class Connection;
 // An engine session owns the connection handles opened through it.
 class Session {
 public:
-    static Session& defaultSession();  // named "Default"
+    static Session& defaultSession();           // named "Default"
+    static Session* find(const QString& name);  // by name, without regard to case
     explicit Session(QString name);
     ~Session();
     Session(const Session&) = delete;

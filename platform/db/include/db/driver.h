@@ -1,0 +1,55 @@
+// Driver interface behind db::Session: a connection prepares statements, a statement runs
+// with bound values and exposes its result rows one at a time.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+#include "db/db.h"
+
+namespace db::driver {
+
+// One parameter value, its name in capitals without the colon ("DATA_INICIAL", "1").
+struct BindValue {
+    QString name;
+    ParamType type = ParamType::Null;
+    QVariant value;
+};
+
+struct ColumnInfo {
+    QString name;
+    FieldKind kind = FieldKind::String;
+};
+
+// A prepared statement; reusable: execute() may be called again after close().
+class Statement {
+public:
+    virtual ~Statement() = default;
+    // Runs the statement and moves to its first result row, if any.
+    virtual void execute(const std::vector<BindValue>& params) = 0;
+    virtual bool hasRow() const = 0;
+    virtual void advance() = 0;  // next result row; hasRow() is false past the last one
+    virtual int columnCount() const = 0;
+    virtual const ColumnInfo& column(int index) const = 0;
+    // Value of the current row, typed by the column kind: QString (String, Memo), qint64
+    // (Integer), double (Float), QDateTime (DateTime), QByteArray (Blob), or null.
+    virtual QVariant value(int index) const = 0;
+    virtual qint64 rowsAffected() const = 0;
+    virtual void close() = 0;  // ends the run, keeps the statement prepared
+};
+
+class Connection {
+public:
+    virtual ~Connection() = default;
+    // Prepares a statement of the driver's dialect; throws Error with the server's message.
+    virtual std::unique_ptr<Statement> prepare(const QString& sql) = 0;
+    // The underlying native handle (sqlite3* for the embedded driver).
+    virtual void* nativeHandle() const = 0;
+};
+
+// Opens a connection from a parameter list ("SERVER NAME", "USER NAME", "PASSWORD").
+using ConnectionFactory = std::unique_ptr<Connection> (*)(const ParamList& params);
+
+}  // namespace db::driver

@@ -1,0 +1,102 @@
+#include "control_statements.h"
+
+#include "db/db.h"
+
+namespace db::sqlite {
+
+namespace {
+
+std::vector<const Token*> significant(const std::vector<Token>& tokens) {
+    std::vector<const Token*> sig;
+    for (const Token& t : tokens)
+        if (!t.isTrivia() && !t.isSymbol(QLatin1StringView(";"))) sig.push_back(&t);
+    return sig;
+}
+
+QString nameOf(const Token& t) {
+    return t.kind == TokenKind::Quoted ? unquote(t) : t.text;
+}
+
+class SetRoleStatement : public ControlStatement {
+public:
+    SetRoleStatement(SharedHandle handle, QString role, QString password)
+        : handle_(std::move(handle)), role_(std::move(role)), password_(std::move(password)) {}
+    ~SetRoleStatement() override { password_.fill(QLatin1Char('\0')); }
+
+    void execute(const std::vector<driver::BindValue>&) override {
+        ServerExtension* ext = serverExtension();
+        if (!ext)
+            throw Error(
+                QStringLiteral("ORA-01924: role '%1' not granted or does not exist").arg(role_),
+                1924);
+        try {
+            ext->setRole(handle_->db, handle_->context.state, role_, password_);
+        } catch (const Error&) {
+            throw;
+        } catch (const std::exception&) {
+            throw Error(
+                QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(role_),
+                1979);
+        }
+    }
+
+private:
+    SharedHandle handle_;
+    QString role_;
+    QString password_;
+};
+
+class TransactionEnd : public ControlStatement {
+public:
+    TransactionEnd(SharedHandle handle, bool commit)
+        : handle_(std::move(handle)), commit_(commit) {}
+    void execute(const std::vector<driver::BindValue>&) override {
+        if (sqlite3_get_autocommit(handle_->db)) return;
+        if (sqlite3_exec(handle_->db, commit_ ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) !=
+            SQLITE_OK)
+            throwSqliteError(handle_->db);
+    }
+
+private:
+    SharedHandle handle_;
+    bool commit_;
+};
+
+}  // namespace
+
+const driver::ColumnInfo& ControlStatement::column(int) const {
+    throw Error(QStringLiteral("The statement returns no columns"));
+}
+
+std::unique_ptr<driver::Statement> makeSetRole(SharedHandle handle,
+                                               const std::vector<Token>& tokens) {
+    const std::vector<const Token*> sig = significant(tokens);
+    if (sig.size() < 2 || !sig[0]->isWord(QLatin1StringView("SET")) ||
+        !sig[1]->isWord(QLatin1StringView("ROLE")))
+        return nullptr;
+    const bool roleOk =
+        sig.size() >= 3 && (sig[2]->kind == TokenKind::Word || sig[2]->kind == TokenKind::Quoted);
+    if (roleOk && sig.size() == 3)
+        return std::make_unique<SetRoleStatement>(std::move(handle), nameOf(*sig[2]), QString());
+    const bool identified = roleOk && sig.size() == 6 &&
+                            sig[3]->isWord(QLatin1StringView("IDENTIFIED")) &&
+                            sig[4]->isWord(QLatin1StringView("BY")) &&
+                            (sig[5]->kind == TokenKind::Word || sig[5]->kind == TokenKind::Quoted ||
+                             sig[5]->kind == TokenKind::Number);
+    // The message names no part of the statement: it may hold a password.
+    if (!identified)
+        throw Error(QStringLiteral("ORA-00933: SET ROLE command not properly ended"), 933);
+    return std::make_unique<SetRoleStatement>(std::move(handle), nameOf(*sig[2]), nameOf(*sig[5]));
+}
+
+std::unique_ptr<driver::Statement> makeTransactionEnd(SharedHandle handle,
+                                                      const std::vector<Token>& tokens) {
+    const std::vector<const Token*> sig = significant(tokens);
+    if (sig.empty() || sig.size() > 2) return nullptr;
+    const bool commit = sig[0]->isWord(QLatin1StringView("COMMIT"));
+    if (!commit && !sig[0]->isWord(QLatin1StringView("ROLLBACK"))) return nullptr;
+    if (sig.size() == 2 && !sig[1]->isWord(QLatin1StringView("WORK"))) return nullptr;
+    return std::make_unique<TransactionEnd>(std::move(handle), commit);
+}
+
+}  // namespace db::sqlite

@@ -1,0 +1,26 @@
+// SQL functions that give SQLite Oracle's semantics: USER, SYSDATE, NULL-tolerant
+// concatenation, TO_DATE, and overrides of UPPER, LOWER, LIKE, SUBSTR and ROUND.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <QByteArray>
+
+#include "server_extension.h"
+
+namespace db::sqlite {
+
+// Per-connection state the functions read; outlives the connection's statements.
+struct ConnectionContext {
+    SessionState state;
+    QByteArray statementTime;  // SYSDATE of the running statement, "YYYY-MM-DD HH:MM:SS"
+    void startStatement();     // fixes SYSDATE for the statement about to run
+};
+
+// Throws db::Error when SQLite refuses a registration.
+void registerDialectFunctions(sqlite3* db, ConnectionContext* context);
+
+// Round half away from zero on the decimal digits of `value` (Oracle NUMBER rounding).
+double roundDecimal(double value, int places);
+
+}  // namespace db::sqlite

@@ -1,0 +1,42 @@
+// Token-level rewriting of one Oracle-dialect statement into SQLite's dialect. A pure
+// function of its input: it runs nothing and records what it learnt about the statement.
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace db::sqlite {
+
+struct RewriteFacts {
+    // Parameter names in capitals, without the colon, in order of first appearance.
+    QStringList parameters;
+    // Result column names given as quoted identifiers; they keep their letter case. Other
+    // plain names come back in capitals, as Oracle returns them.
+    QSet<QString> quotedNames;
+    // Result columns, by name in capitals, whose values are dates: mapped to an empty text
+    // when they always are (SYSDATE, TO_DATE, DATE literal), or to the parameter name whose
+    // bound type decides (":DATA_INICIAL P_DATA_INICIAL").
+    QHash<QString, QString> dateColumns;
+};
+
+struct RewriteResult {
+    QString sql;
+    RewriteFacts facts;
+};
+
+// Names of the SQL functions the rewritten text calls; the driver registers them.
+namespace dialect {
+inline constexpr const char* kUser = "ora_user";
+inline constexpr const char* kSysdate = "ora_sysdate";
+inline constexpr const char* kConcat = "ora_concat";
+inline constexpr const char* kToDate = "ora_to_date";
+}  // namespace dialect
+
+// `parameterlessFunctions`: dotted names of server functions called without parentheses.
+// Throws db::Error for a TO_DATE literal that does not match its format.
+RewriteResult rewriteStatement(QStringView oracleSql, const QStringList& parameterlessFunctions);
+
+}  // namespace db::sqlite

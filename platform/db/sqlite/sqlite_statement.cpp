@@ -1,0 +1,279 @@
+#include "sqlite_statement.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+#include "../src/value_text.h"
+#include "db/db.h"
+
+namespace db::sqlite {
+
+void throwSqliteError(sqlite3* db) {
+    throw Error(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db));
+}
+
+namespace {
+
+bool isPlainName(const QString& name) {
+    if (name.isEmpty() || !(name[0].isLetter() || name[0] == QLatin1Char('_'))) return false;
+    for (QChar c : name)
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') ||
+              c == QLatin1Char('#')))
+            return false;
+    return true;
+}
+
+// Declared column types: NUMBER(p) and NUMBER(p,0) are integers, other numbers floats.
+FieldKind kindFromDeclaredType(const char* declared) {
+    const QString type = QString::fromUtf8(declared).toUpper();
+    if (type.contains(QLatin1String("DATE")) || type.contains(QLatin1String("TIME")))
+        return FieldKind::DateTime;
+    if (type.contains(QLatin1String("CLOB")) ||
+        (type.contains(QLatin1String("LONG")) && !type.contains(QLatin1String("RAW"))))
+        return FieldKind::Memo;
+    if (type.contains(QLatin1String("BLOB")) || type.contains(QLatin1String("RAW")) ||
+        type.contains(QLatin1String("BINARY")))
+        return FieldKind::Blob;
+    if (type.contains(QLatin1String("INT"))) return FieldKind::Integer;
+    if (type.startsWith(QLatin1String("NUMBER")) || type.startsWith(QLatin1String("NUMERIC")) ||
+        type.startsWith(QLatin1String("DECIMAL"))) {
+        static const QRegularExpression precision(
+            QStringLiteral("\\(\\s*\\d+\\s*(,\\s*(-?\\d+)\\s*)?\\)"));
+        const QRegularExpressionMatch m = precision.match(type);
+        if (m.hasMatch() && (m.captured(2).isEmpty() || m.captured(2).toInt() == 0))
+            return FieldKind::Integer;
+        return FieldKind::Float;
+    }
+    if (type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("FLOA")) ||
+        type.contains(QLatin1String("DOUB")))
+        return FieldKind::Float;
+    return FieldKind::String;
+}
+
+QString columnText(sqlite3_stmt* stmt, int index) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
+    return QString::fromUtf8(p, sqlite3_column_bytes(stmt, index));
+}
+
+QVariant numberFromText(const QString& text) {
+    bool ok = false;
+    const qint64 i = text.toLongLong(&ok);
+    if (ok) return i;
+    const double d = text.toDouble(&ok);
+    return ok ? QVariant(d) : QVariant(text);
+}
+
+}  // namespace
+
+QVariant columnValue(sqlite3_stmt* stmt, int index, FieldKind kind) {
+    const int type = sqlite3_column_type(stmt, index);
+    if (type == SQLITE_NULL) return {};
+    switch (kind) {
+        case FieldKind::Integer:
+            if (type == SQLITE_INTEGER)
+                return static_cast<qint64>(sqlite3_column_int64(stmt, index));
+            if (type == SQLITE_FLOAT) {
+                const double d = sqlite3_column_double(stmt, index);
+                return d == std::trunc(d) && std::fabs(d) < 9e15 ? QVariant(static_cast<qint64>(d))
+                                                                 : QVariant(d);
+            }
+            return numberFromText(columnText(stmt, index));
+        case FieldKind::Float:
+            if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+                return sqlite3_column_double(stmt, index);
+            {
+                const QVariant v = numberFromText(columnText(stmt, index));
+                return v.typeId() == QMetaType::LongLong ? QVariant(v.toDouble()) : v;
+            }
+        case FieldKind::DateTime: {
+            if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+                return fromDayCount(sqlite3_column_double(stmt, index));
+            const QString text = columnText(stmt, index);
+            const QDateTime dt = parseDateTimeText(text);
+            return dt.isValid() ? QVariant(dt) : QVariant(text);
+        }
+        case FieldKind::Blob: {
+            const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, index));
+            return QByteArray(p, sqlite3_column_bytes(stmt, index));
+        }
+        case FieldKind::String:
+        case FieldKind::Memo:
+            if (type == SQLITE_INTEGER)
+                return numberText(static_cast<qint64>(sqlite3_column_int64(stmt, index)));
+            if (type == SQLITE_FLOAT) return numberText(sqlite3_column_double(stmt, index));
+            return columnText(stmt, index);
+    }
+    return {};
+}
+
+void bindParameters(sqlite3* db, sqlite3_stmt* stmt, const std::vector<driver::BindValue>& params) {
+    sqlite3_clear_bindings(stmt);
+    const int count = sqlite3_bind_parameter_count(stmt);
+    for (int i = 1; i <= count; ++i) {
+        const char* raw = sqlite3_bind_parameter_name(stmt, i);
+        if (!raw) continue;
+        const QLatin1StringView name(raw + 1);  // without the colon
+        const driver::BindValue* bound = nullptr;
+        for (const driver::BindValue& p : params)
+            if (p.name == name) bound = &p;
+        if (!bound) continue;
+        int rc = SQLITE_OK;
+        switch (bound->type) {
+            case ParamType::Integer:
+                rc = sqlite3_bind_int64(stmt, i, bound->value.toLongLong());
+                break;
+            case ParamType::Float: {
+                // Integral values bind as integers, so they echo and concatenate as Oracle's.
+                const double d = bound->value.toDouble();
+                rc = d == std::trunc(d) && std::fabs(d) < 9e15
+                         ? sqlite3_bind_int64(stmt, i, static_cast<sqlite3_int64>(d))
+                         : sqlite3_bind_double(stmt, i, d);
+                break;
+            }
+            case ParamType::String: {
+                const QByteArray text = bound->value.toString().toUtf8();
+                // Oracle stores the empty string as NULL.
+                rc = text.isEmpty()
+                         ? sqlite3_bind_null(stmt, i)
+                         : sqlite3_bind_text(stmt, i, text.constData(),
+                                             static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case ParamType::DateTime: {
+                const QByteArray text = dateTimeText(bound->value.toDateTime()).toUtf8();
+                rc = sqlite3_bind_text(stmt, i, text.constData(), static_cast<int>(text.size()),
+                                       SQLITE_TRANSIENT);
+                break;
+            }
+            case ParamType::Unknown:
+            case ParamType::Null:
+                rc = sqlite3_bind_null(stmt, i);
+                break;
+        }
+        if (rc != SQLITE_OK) throwSqliteError(db);
+    }
+}
+
+SqlStatement::SqlStatement(SharedHandle handle, const QString& oracleSql)
+    : handle_(std::move(handle)) {
+    const ServerExtension* ext = serverExtension();
+    RewriteResult rewritten =
+        rewriteStatement(oracleSql, ext ? ext->parameterlessFunctions() : QStringList());
+    facts_ = std::move(rewritten.facts);
+    const QByteArray sql = rewritten.sql.toUtf8();
+    const char* tail = sql.constData();
+    const char* end = tail + sql.size();
+    while (tail < end) {
+        sqlite3_stmt* stmt = nullptr;
+        const char* next = nullptr;
+        if (sqlite3_prepare_v2(handle_->db, tail, static_cast<int>(end - tail), &stmt, &next) !=
+            SQLITE_OK) {
+            for (sqlite3_stmt* s : statements_) sqlite3_finalize(s);
+            statements_.clear();
+            throwSqliteError(handle_->db);
+        }
+        if (stmt) statements_.push_back(stmt);
+        if (!next || next == tail) break;
+        tail = next;
+    }
+    if (statements_.empty()) throw Error(QStringLiteral("ORA-00900: invalid SQL statement"), 900);
+}
+
+SqlStatement::~SqlStatement() {
+    for (sqlite3_stmt* s : statements_) sqlite3_finalize(s);
+}
+
+void SqlStatement::step(sqlite3_stmt* stmt) {
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        hasRow_ = true;
+        return;
+    }
+    hasRow_ = false;
+    if (rc != SQLITE_DONE) {
+        // The error message is read before reset, which may replace it.
+        const Error error(QString::fromUtf8(sqlite3_errmsg(handle_->db)),
+                          sqlite3_extended_errcode(handle_->db));
+        sqlite3_reset(stmt);
+        throw error;
+    }
+}
+
+void SqlStatement::execute(const std::vector<driver::BindValue>& params) {
+    handle_->context.startStatement();
+    run(params);
+}
+
+void SqlStatement::run(const std::vector<driver::BindValue>& params) {
+    close();
+    changes_ = 0;
+    for (size_t k = 0; k < statements_.size(); ++k) {
+        sqlite3_stmt* stmt = statements_[k];
+        bindParameters(handle_->db, stmt, params);
+        step(stmt);
+        if (k + 1 < statements_.size()) {
+            while (hasRow_) step(stmt);
+            changes_ += sqlite3_changes(handle_->db);
+            sqlite3_reset(stmt);
+        }
+    }
+    if (!hasRow_) changes_ += sqlite3_changes(handle_->db);
+    describeColumns(params);
+}
+
+void SqlStatement::describeColumns(const std::vector<driver::BindValue>& params) {
+    sqlite3_stmt* stmt = statements_.back();
+    const int count = sqlite3_column_count(stmt);
+    columns_.clear();
+    columns_.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        driver::ColumnInfo info;
+        info.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+        const QString upper = info.name.toUpper();
+        if (!facts_.quotedNames.contains(info.name) && isPlainName(info.name)) info.name = upper;
+        if (const char* declared = sqlite3_column_decltype(stmt, i)) {
+            info.kind = kindFromDeclaredType(declared);
+        } else if (const auto date = facts_.dateColumns.constFind(upper);
+                   date != facts_.dateColumns.cend()) {
+            bool isDate = date->isEmpty();
+            for (const driver::BindValue& p : params)
+                if (!isDate && p.name == *date) isDate = p.type == ParamType::DateTime;
+            info.kind = isDate ? FieldKind::DateTime : FieldKind::String;
+            if (!isDate && hasRow_) {
+                const int type = sqlite3_column_type(stmt, i);
+                if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) info.kind = FieldKind::Float;
+            }
+        } else if (hasRow_) {
+            // An expression: Oracle's NUMBER reads as a float; otherwise text or bytes.
+            switch (sqlite3_column_type(stmt, i)) {
+                case SQLITE_INTEGER:
+                case SQLITE_FLOAT:
+                    info.kind = FieldKind::Float;
+                    break;
+                case SQLITE_BLOB:
+                    info.kind = FieldKind::Blob;
+                    break;
+                default:
+                    info.kind = FieldKind::String;
+            }
+        }
+        columns_.push_back(std::move(info));
+    }
+}
+
+void SqlStatement::advance() {
+    if (!hasRow_) return;
+    step(statements_.back());
+}
+
+QVariant SqlStatement::value(int index) const {
+    if (!hasRow_ || index < 0 || index >= static_cast<int>(columns_.size())) return {};
+    return columnValue(statements_.back(), index, columns_[index].kind);
+}
+
+void SqlStatement::close() {
+    hasRow_ = false;
+    for (sqlite3_stmt* s : statements_) sqlite3_reset(s);
+}
+
+}  // namespace db::sqlite

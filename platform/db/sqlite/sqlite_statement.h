@@ -1,0 +1,66 @@
+// A rewritten Oracle-dialect statement prepared on SQLite: binds parameters by name and
+// exposes typed result rows.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <vector>
+
+#include "db/driver.h"
+#include "dialect_functions.h"
+#include "rewriter.h"
+
+namespace db::sqlite {
+
+// The SQLite connection and the state its functions read; shared with every statement so
+// neither outlives the other.
+struct DatabaseHandle {
+    sqlite3* db = nullptr;
+    ConnectionContext context;
+    DatabaseHandle() = default;
+    DatabaseHandle(const DatabaseHandle&) = delete;
+    DatabaseHandle& operator=(const DatabaseHandle&) = delete;
+    ~DatabaseHandle() { sqlite3_close_v2(db); }
+};
+using SharedHandle = std::shared_ptr<DatabaseHandle>;
+
+// The server's message of the connection's last error, as a db::Error.
+[[noreturn]] void throwSqliteError(sqlite3* db);
+
+// Binds `params` to the named parameters of `stmt`; parameters without a value are NULL.
+void bindParameters(sqlite3* db, sqlite3_stmt* stmt, const std::vector<driver::BindValue>& params);
+
+class SqlStatement : public driver::Statement {
+public:
+    // Rewrites and prepares `oracleSql`; throws db::Error with the server's message.
+    SqlStatement(SharedHandle handle, const QString& oracleSql);
+    ~SqlStatement() override;
+
+    void execute(const std::vector<driver::BindValue>& params) override;
+    // Runs without fixing a new SYSDATE: a step of an anonymous block.
+    void run(const std::vector<driver::BindValue>& params);
+    bool hasRow() const override { return hasRow_; }
+    void advance() override;
+    int columnCount() const override { return static_cast<int>(columns_.size()); }
+    const driver::ColumnInfo& column(int index) const override { return columns_.at(index); }
+    QVariant value(int index) const override;
+    qint64 rowsAffected() const override { return changes_; }
+    void close() override;
+
+private:
+    void step(sqlite3_stmt* stmt);
+    void describeColumns(const std::vector<driver::BindValue>& params);
+
+    SharedHandle handle_;
+    RewriteFacts facts_;
+    std::vector<sqlite3_stmt*> statements_;  // all run in order; the last gives the rows
+    std::vector<driver::ColumnInfo> columns_;
+    bool hasRow_ = false;
+    qint64 changes_ = 0;
+};
+
+// SQLite's value as the engine hands it out for a column of `kind`.
+QVariant columnValue(sqlite3_stmt* stmt, int index, FieldKind kind);
+
+}  // namespace db::sqlite

@@ -1,0 +1,105 @@
+#include "tokenizer.h"
+
+namespace db::sqlite {
+
+namespace {
+bool isWordStart(QChar c) {
+    return c.isLetter() || c == QLatin1Char('_');
+}
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') ||
+           c == QLatin1Char('#');
+}
+
+// End of a quoted run starting at `pos` (the opening quote); doubled quotes stay inside.
+qsizetype quotedEnd(QStringView sql, qsizetype pos, QChar quote) {
+    qsizetype i = pos + 1;
+    while (i < sql.size()) {
+        if (sql[i] == quote) {
+            if (i + 1 < sql.size() && sql[i + 1] == quote) {
+                i += 2;
+                continue;
+            }
+            return i + 1;
+        }
+        ++i;
+    }
+    return sql.size();  // unterminated: the server reports it
+}
+}  // namespace
+
+std::vector<Token> tokenize(QStringView sql) {
+    std::vector<Token> tokens;
+    qsizetype i = 0;
+    int line = 1;
+    const qsizetype n = sql.size();
+    auto at = [&](qsizetype k) { return k < n ? sql[k] : QChar(); };
+    while (i < n) {
+        const QChar c = sql[i];
+        qsizetype end = i + 1;
+        TokenKind kind = TokenKind::Symbol;
+        if (c.isSpace()) {
+            kind = TokenKind::Space;
+            while (end < n && sql[end].isSpace()) ++end;
+        } else if (c == QLatin1Char('-') && at(i + 1) == QLatin1Char('-')) {
+            kind = TokenKind::Comment;
+            while (end < n && sql[end] != QLatin1Char('\n')) ++end;
+        } else if (c == QLatin1Char('/') && at(i + 1) == QLatin1Char('*')) {
+            kind = TokenKind::Comment;
+            const qsizetype close = sql.indexOf(QLatin1String("*/"), i + 2);
+            end = close < 0 ? n : close + 2;
+        } else if (c == QLatin1Char('\'')) {
+            kind = TokenKind::String;
+            end = quotedEnd(sql, i, c);
+        } else if (c == QLatin1Char('"')) {
+            kind = TokenKind::Quoted;
+            end = quotedEnd(sql, i, c);
+        } else if (c.isDigit() || (c == QLatin1Char('.') && at(i + 1).isDigit())) {
+            kind = TokenKind::Number;
+            while (end < n && (sql[end].isDigit() || sql[end] == QLatin1Char('.'))) ++end;
+            if ((at(end) == QLatin1Char('e') || at(end) == QLatin1Char('E')) &&
+                (at(end + 1).isDigit() ||
+                 ((at(end + 1) == QLatin1Char('+') || at(end + 1) == QLatin1Char('-')) &&
+                  at(end + 2).isDigit()))) {
+                end += 2;
+                while (end < n && sql[end].isDigit()) ++end;
+            }
+        } else if (c == QLatin1Char(':') && (isWordChar(at(i + 1)))) {
+            kind = TokenKind::Parameter;
+            while (end < n && isWordChar(sql[end])) ++end;
+        } else if (isWordStart(c)) {
+            kind = TokenKind::Word;
+            while (end < n && isWordChar(sql[end])) ++end;
+        } else {
+            static const char* const pairs[] = {"||", "<=", ">=", "<>", "!=", "=="};
+            for (const char* p : pairs) {
+                if (c == QLatin1Char(p[0]) && at(i + 1) == QLatin1Char(p[1])) {
+                    end = i + 2;
+                    break;
+                }
+            }
+        }
+        Token token{kind, sql.mid(i, end - i).toString(), line};
+        line += static_cast<int>(token.text.count(QLatin1Char('\n')));
+        tokens.push_back(std::move(token));
+        i = end;
+    }
+    return tokens;
+}
+
+QString joinTokens(const std::vector<Token>& tokens) {
+    QString text;
+    for (const Token& t : tokens) text += t.text;
+    return text;
+}
+
+QString unquote(const Token& token) {
+    QString text = token.text;
+    if (text.size() < 2) return text;
+    const QChar quote = text[0];
+    text = text.mid(1, text.endsWith(quote) ? text.size() - 2 : text.size() - 1);
+    text.replace(QString(2, quote), QString(quote));
+    return text;
+}
+
+}  // namespace db::sqlite

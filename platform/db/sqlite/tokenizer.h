@@ -1,0 +1,44 @@
+// Lexical tokens of the Oracle dialect. Every character of the input belongs to exactly one
+// token, so joining the tokens' texts gives the input back.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <vector>
+
+namespace db::sqlite {
+
+enum class TokenKind {
+    Space,      // blanks and line breaks
+    Comment,    // -- to end of line, or /* ... */
+    Word,       // identifier or keyword
+    Quoted,     // "quoted identifier"
+    String,     // 'string literal', quotes doubled inside
+    Number,     // 12, 1.5, .5, 1e3
+    Parameter,  // :NAME or :1
+    Symbol,     // operators and punctuation: || <= >= <> != ( ) , ; . + - * / = < > %
+};
+
+struct Token {
+    TokenKind kind;
+    QString text;
+    int line = 1;  // 1-based line where the token starts
+
+    bool isTrivia() const { return kind == TokenKind::Space || kind == TokenKind::Comment; }
+    bool isSymbol(QLatin1StringView s) const { return kind == TokenKind::Symbol && text == s; }
+    bool isWord(QLatin1StringView w) const {
+        return kind == TokenKind::Word && text.compare(w, Qt::CaseInsensitive) == 0;
+    }
+};
+
+std::vector<Token> tokenize(QStringView sql);
+QString joinTokens(const std::vector<Token>& tokens);
+
+// Parameter name without the colon, as written.
+inline QString parameterName(const Token& token) {
+    return token.text.mid(1);
+}
+// Text of a quoted identifier or string literal without its quotes, doubled quotes undone.
+QString unquote(const Token& token);
+
+}  // namespace db::sqlite

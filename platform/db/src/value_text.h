@@ -1,0 +1,20 @@
+// Text forms shared by the engine and its driver: numbers as Oracle prints them and the one
+// stored form of dates, "YYYY-MM-DD HH:MM:SS".
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+
+namespace db {
+
+// 1 not 1.0; up to 15 significant digits; ".5" without the leading zero, as Oracle converts
+// a number to text. With `leadingZero` the client form "0.5" is produced instead.
+QString numberText(double value, bool leadingZero = false);
+QString numberText(qint64 value);
+
+QString dateTimeText(const QDateTime& value);  // "YYYY-MM-DD HH:MM:SS"
+// Accepts "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS]" and the ISO "T" separator; invalid otherwise.
+QDateTime parseDateTimeText(QStringView text);
+
+}  // namespace db

@@ -1,0 +1,131 @@
+#include "test_server.h"
+
+#include <sqlite3.h>
+
+namespace dbtest {
+
+using db::sqlite::SessionState;
+
+namespace {
+void run(sqlite3* db, const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error);
+        sqlite3_free(error);
+        throw db::Error(message);
+    }
+}
+
+void getEmpresa(sqlite3_context* ctx, int, sqlite3_value**) {
+    auto* state = static_cast<SessionState*>(sqlite3_user_data(ctx));
+    if (state->currentCompany.isNull())
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_int64(ctx, state->currentCompany.toLongLong());
+}
+
+void dobro(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_result_double(ctx, 2 * sqlite3_value_double(argv[0]));
+}
+}  // namespace
+
+QStringList TestServer::schemaNames() const {
+    return {QStringLiteral("APP"), QStringLiteral("FIS")};
+}
+
+void TestServer::createSchema(sqlite3* db) {
+    run(db,
+        "CREATE TABLE IF NOT EXISTS APP.EMPRESA(CODIGO_EMPRESA NUMBER(10) PRIMARY KEY,"
+        " RAZAO_SOCIAL VARCHAR2(80), LOGOTIPO BLOB);"
+        "CREATE TABLE IF NOT EXISTS APP.MOVIMENTO(ID NUMBER(10), DATA DATE, VALOR NUMBER(15,2),"
+        " NOME VARCHAR2(40), OBS CLOB);"
+        "CREATE TABLE IF NOT EXISTS FIS.SESSAO(name VARCHAR2(60), c_value VARCHAR2(200),"
+        " n_value NUMBER);");
+}
+
+void TestServer::registerFunctions(sqlite3* db, SessionState* state) {
+    sqlite3_create_function_v2(db, "APP.PKG.GET_EMPRESA", 0, SQLITE_UTF8, state, getEmpresa,
+                               nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "APP.PKG.DOBRO", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               dobro, nullptr, nullptr, nullptr);
+}
+
+void TestServer::authenticate(sqlite3*, const QString& user, const QString& password) {
+    if (user.compare(QLatin1String("SCOTT"), Qt::CaseInsensitive) != 0 ||
+        password != QLatin1String("tiger"))
+        throw db::Error(QStringLiteral("ORA-01017: invalid username/password; logon denied"), 1017);
+}
+
+void TestServer::setRole(sqlite3*, SessionState& state, const QString& role,
+                         const QString& password) {
+    if (role.compare(QLatin1String("APP_ROLE"), Qt::CaseInsensitive) != 0 ||
+        password != QLatin1String("s3cret"))
+        throw db::Error(QStringLiteral("ORA-01979: missing or invalid password for role"), 1979);
+    state.roleEnabled = true;
+}
+
+bool TestServer::callProcedure(sqlite3* db, SessionState& state, const QString& name,
+                               const std::vector<QVariant>& args) {
+    const QString upper = name.toUpper();
+    if (upper == QLatin1String("APP.PKG.SET_EMPRESA") && args.size() == 1) {
+        state.currentCompany = args[0];
+        return true;
+    }
+    if (upper == QLatin1String("APP.PKG.INSERE") && args.size() == 1) {
+        const QByteArray sql = "INSERT INTO APP.MOVIMENTO(ID) VALUES(" +
+                               QByteArray::number(args[0].toLongLong()) + ")";
+        run(db, sql.constData());
+        return true;
+    }
+    if (upper == QLatin1String("APP.PKG.FALHA"))
+        throw db::Error(QStringLiteral("ORA-20001: falha proposital"), 20001);
+    return false;
+}
+
+QStringList TestServer::parameterlessFunctions() const {
+    return {QStringLiteral("APP.PKG.GET_EMPRESA")};
+}
+
+TestServer& TestServer::instance() {
+    static TestServer server;
+    db::sqlite::installServerExtension(&server);
+    return server;
+}
+
+ScratchServer::ScratchServer() {
+    TestServer::instance();
+    database_ = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
+    database_->setParams(params());
+}
+
+ScratchServer::~ScratchServer() {
+    database_.reset();
+}
+
+db::ParamList ScratchServer::params() const {
+    return db::ParamList({QStringLiteral("SERVER NAME=") + dir_.path(),
+                          QStringLiteral("USER NAME=scott"), QStringLiteral("PASSWORD=tiger")});
+}
+
+QStringList ScratchServer::rows(const QString& sql) {
+    db::Query q;
+    q.setDatabaseName(QStringLiteral("data_base"));
+    q.setSql({sql});
+    q.open();
+    QStringList result;
+    for (; !q.eof(); q.next()) {
+        QStringList fields;
+        for (int i = 0; i < q.fieldCount(); ++i) fields << q.field(i).asString();
+        result << fields.join(QLatin1Char('|'));
+    }
+    return result;
+}
+
+void ScratchServer::exec(const QString& sql) {
+    db::Query q;
+    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.setSql({sql});
+    q.execSQL();
+}
+
+}  // namespace dbtest

@@ -1,0 +1,48 @@
+// A tiny server extension and a scratch server directory for the engine's own tests, so they
+// do not depend on the embedded server's schema.
+#pragma once
+
+#include <QTemporaryDir>
+#include <memory>
+
+#include "db/db.h"
+#include "server_extension.h"
+
+namespace dbtest {
+
+// Schemas APP and FIS; login SCOTT/tiger; role APP_ROLE/s3cret; package APP.PKG with
+// GET_EMPRESA (no parentheses), DOBRO(x), procedures SET_EMPRESA(x), INSERE(id), FALHA.
+class TestServer : public db::sqlite::ServerExtension {
+public:
+    QStringList schemaNames() const override;
+    void createSchema(sqlite3* db) override;
+    void registerFunctions(sqlite3* db, db::sqlite::SessionState* state) override;
+    void authenticate(sqlite3* db, const QString& user, const QString& password) override;
+    void setRole(sqlite3* db, db::sqlite::SessionState& state, const QString& role,
+                 const QString& password) override;
+    bool callProcedure(sqlite3* db, db::sqlite::SessionState& state, const QString& name,
+                       const std::vector<QVariant>& args) override;
+    QStringList parameterlessFunctions() const override;
+
+    static TestServer& instance();  // installs itself as the driver's extension
+};
+
+// A fresh server directory and a Database "Data_Base" logged in as SCOTT.
+class ScratchServer {
+public:
+    ScratchServer();
+    ~ScratchServer();
+    QString directory() const { return dir_.path(); }
+    db::ParamList params() const;
+    db::Database& database() { return *database_; }
+
+    // Runs one statement; returns the rows as text, one line per row, fields joined by "|".
+    QStringList rows(const QString& sql);
+    void exec(const QString& sql);
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<db::Database> database_;
+};
+
+}  // namespace dbtest
