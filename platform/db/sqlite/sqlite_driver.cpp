@@ -136,8 +136,8 @@ std::unique_ptr<driver::Connection> openConnection(const ParamList& params) {
          QStringLiteral("CREATE TEMP TABLE DUAL(DUMMY VARCHAR2(1)); INSERT INTO DUAL VALUES('X')"));
     registerDialectFunctions(db, &handle->context);
     if (ext) {
-        serverCall([&] { ext->registerFunctions(db, &handle->context.state); });
         serverCall([&] { ext->createSchema(db); });
+        serverCall([&] { ext->registerFunctions(db, &handle->context.state); });
         const QString user = params.value(QStringLiteral("USER NAME"));
         serverCall([&] { ext->authenticate(db, user, params.value(QStringLiteral("PASSWORD"))); });
         handle->context.state.user = user.trimmed().toUpper();

@@ -274,6 +274,20 @@ void Query::next() {
         d.eof = true;
 }
 
+void Query::prior() {
+    Impl& d = *impl_;
+    if (!d.active)
+        throw Error(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (d.uniDirectional)
+        throw Error(QStringLiteral("Operation not allowed on a unidirectional dataset"));
+    if (d.rows.empty()) return;
+    d.eof = false;
+    if (d.recordNo > 0)
+        --d.recordNo;
+    else
+        d.bof = true;
+}
+
 bool Query::eof() const {
     return impl_->eof;
 }

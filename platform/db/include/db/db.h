@@ -199,6 +199,7 @@ public:
 
     void first();
     void next();
+    void prior();  // back one row of the kept rows; throws Error when unidirectional
     bool eof() const;
     bool bof() const;
     int recordNo() const;     // 0-based

@@ -1,0 +1,146 @@
+// vorka-sql --db DIR [--user U --password P] [--bind NAME=VALUE]... [--stop-on-error] [FILE]
+// Runs Oracle-dialect statements through the engine and prints query results as
+// tab-separated values under a header line. The login may also come from VORKA_USER and
+// VORKA_PASSWORD, which keeps the password off the command line.
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+#include <cstdio>
+
+#include "db/db.h"
+#include "script.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: vorka-sql --db DIR [--user U --password P] [--bind NAME=VALUE]... "
+    "[--stop-on-error] [FILE]\n"
+    "  --bind values: date:YYYY-MM-DD is a date, a plain number a number, else text.\n"
+    "  Without --user/--password the login is read from VORKA_USER / VORKA_PASSWORD.\n";
+
+struct Options {
+    QString directory, user, password, file;
+    std::vector<vorkasql::Binding> bindings;
+    bool stopOnError = false;
+};
+
+QString escapeField(QString text) {
+    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    text.replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    return text;
+}
+
+QString fieldText(const db::Field& field) {
+    if (field.isNull()) return {};
+    if (field.kind() == db::FieldKind::DateTime) {
+        const QDateTime dt = field.asDateTime();
+        return dt.toString(dt.time() == QTime(0, 0) ? QStringLiteral("yyyy-MM-dd")
+                                                    : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    if (field.kind() == db::FieldKind::Blob) return QString::fromLatin1(field.asBytes().toHex());
+    return field.asString();
+}
+
+void runStatement(db::Query& query, const vorkasql::ScriptStatement& statement,
+                  const Options& options, QTextStream& out) {
+    query.setSql({statement.text});
+    for (const vorkasql::Binding& b : options.bindings)
+        if (db::Param* p = query.findParam(b.name)) vorkasql::applyBinding(b, *p);
+    if (!vorkasql::returnsRows(statement.text)) {
+        query.execSQL();
+        return;
+    }
+    query.open();
+    QStringList header;
+    for (int i = 0; i < query.fieldCount(); ++i) header << escapeField(query.field(i).name());
+    out << header.join(QLatin1Char('\t')) << '\n';
+    for (; !query.eof(); query.next()) {
+        QStringList row;
+        for (int i = 0; i < query.fieldCount(); ++i) row << escapeField(fieldText(query.field(i)));
+        out << row.join(QLatin1Char('\t')) << '\n';
+    }
+    query.close();
+    out.flush();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    Options options;
+    try {
+        for (qsizetype i = 0; i < args.size(); ++i) {
+            const QString& a = args[i];
+            auto value = [&]() -> QString {
+                if (i + 1 >= args.size()) throw db::Error(a + QStringLiteral(" needs a value"));
+                return args[++i];
+            };
+            if (a == QLatin1String("--db"))
+                options.directory = value();
+            else if (a == QLatin1String("--user"))
+                options.user = value();
+            else if (a == QLatin1String("--password"))
+                options.password = value();
+            else if (a == QLatin1String("--bind"))
+                options.bindings.push_back(vorkasql::parseBinding(value()));
+            else if (a == QLatin1String("--stop-on-error"))
+                options.stopOnError = true;
+            else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+                std::fputs(kUsage, stdout);
+                return 0;
+            } else if (a.startsWith(QLatin1String("--")) || !options.file.isEmpty())
+                throw db::Error(QStringLiteral("unexpected argument \"%1\"").arg(a));
+            else
+                options.file = a;
+        }
+        if (options.directory.isEmpty()) throw db::Error(QStringLiteral("--db DIR is required"));
+    } catch (const db::Error& e) {
+        std::fprintf(stderr, "vorka-sql: %s\n%s", e.what(), kUsage);
+        return 2;
+    }
+    if (options.user.isEmpty()) options.user = qEnvironmentVariable("VORKA_USER");
+    if (options.password.isEmpty()) options.password = qEnvironmentVariable("VORKA_PASSWORD");
+
+    QFile input;
+    const bool opened = options.file.isEmpty()
+                            ? input.open(stdin, QIODevice::ReadOnly)
+                            : (input.setFileName(options.file), input.open(QIODevice::ReadOnly));
+    if (!opened) {
+        std::fprintf(stderr, "vorka-sql: cannot read %s\n", qPrintable(options.file));
+        return 2;
+    }
+    const QString script = QString::fromUtf8(input.readAll());
+
+    db::Database database(QStringLiteral("vorka-sql"));
+    database.setParams(db::ParamList({QStringLiteral("SERVER NAME=") + options.directory,
+                                      QStringLiteral("USER NAME=") + options.user,
+                                      QStringLiteral("PASSWORD=") + options.password}));
+    try {
+        database.open();
+    } catch (const db::Error& e) {
+        std::fprintf(stderr, "vorka-sql: %s\n", e.what());
+        return 2;
+    }
+
+    QTextStream out(stdout);
+    db::Query query;
+    query.setDatabaseName(database.alias());
+    query.setUniDirectional(true);
+    int failures = 0;
+    for (const vorkasql::ScriptStatement& statement : vorkasql::splitScript(script)) {
+        try {
+            runStatement(query, statement, options, out);
+        } catch (const db::Error& e) {
+            query.close();
+            out.flush();
+            ++failures;
+            std::fprintf(stderr, "vorka-sql: line %d: %s\n", statement.line, e.what());
+            if (options.stopOnError) break;
+        }
+    }
+    out.flush();
+    return failures == 0 ? 0 : 1;
+}
