@@ -1,0 +1,141 @@
+// Bad input of every kind gives a db::Error with the server's message, never a crash, and a
+// failing statement leaves the data as it was.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "test_server.h"
+
+namespace {
+
+using dbtest::ScratchServer;
+
+QString errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const db::Error& e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+TEST(DbErrors, GarbageStatementsAndValuesGiveClearErrors) {
+    ScratchServer server;
+    const char* statements[] = {
+        "selec 1 from dual",
+        "select from",
+        "select * from app.nao_existe",
+        "select \"Nao Existe\" from dual",
+        "select 'unterminated from dual",
+        "select (1 from dual",
+        ")))",
+        "",
+        "   -- only a comment",
+        "BEGIN APP.PKG.NAO_EXISTE(1); END;",
+        "BEGIN APP.PKG.INSERE(1)",
+        "select TO_DATE('31/02/2026', 'DD/MM/YYYY') from dual",
+        "select TO_DATE('xx', 'DD/MM/YYYY') from dual",
+        "select decode(1) from dual",
+        "select substr('abc') from dual",
+        "insert into app.empresa (codigo_empresa) values (1); insert into app.empresa "
+        "(codigo_empresa) values (1)",
+    };
+    for (const char* sql : statements) {
+        SCOPED_TRACE(sql);
+        const QString message = errorOf([&] { server.rows(QString::fromUtf8(sql)); });
+        EXPECT_NE(message, QStringLiteral("<no error>"));
+        EXPECT_FALSE(message.isEmpty());
+    }
+    EXPECT_TRUE(errorOf([&] {
+                    server.rows(QStringLiteral("select * from app.nao_existe"));
+                }).contains(QStringLiteral("no such table")));
+    EXPECT_TRUE(errorOf([&] {
+                    server.exec(QStringLiteral("BEGIN app.pkg.nao_existe; END;"));
+                }).contains(QStringLiteral("APP.PKG.NAO_EXISTE")));
+    // The connection still works afterwards.
+    EXPECT_EQ(server.rows(QStringLiteral("select 1 from dual")), QStringList{"1"});
+}
+
+TEST(DbErrors, UnknownNamesGiveErrors) {
+    ScratchServer server;
+    db::Query q;
+    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.setSql({QStringLiteral("select :a x from dual")});
+    EXPECT_THROW(q.paramByName(QStringLiteral("b")), db::Error);
+    EXPECT_THROW(q.param(3), db::Error);
+    q.open();
+    EXPECT_THROW(q.fieldByName(QStringLiteral("y")), db::Error);
+    EXPECT_THROW(q.field(1), db::Error);
+    db::Query lost;
+    lost.setDatabaseName(QStringLiteral("nowhere"));
+    lost.setSql({QStringLiteral("select 1 from dual")});
+    EXPECT_THROW(lost.open(), db::Error);
+}
+
+TEST(DbErrors, FailingStatementOrBlockLeavesDataUnchanged) {
+    ScratchServer server;
+    server.exec(
+        QStringLiteral("INSERT INTO APP.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'a')"));
+    EXPECT_THROW(server.exec(QStringLiteral("BEGIN\n  APP.PKG.INSERE(1);\n  DELETE APP.EMPRESA;\n"
+                                            "  APP.PKG.FALHA;\nEND;")),
+                 db::Error);
+    EXPECT_EQ(server.rows(QStringLiteral("select count(*) from app.empresa")), QStringList{"1"});
+    EXPECT_EQ(server.rows(QStringLiteral("select count(*) from app.movimento")), QStringList{"0"});
+    EXPECT_THROW(server.exec(QStringLiteral("INSERT INTO APP.EMPRESA (CODIGO_EMPRESA) "
+                                            "SELECT 2 FROM DUAL UNION ALL SELECT 1 FROM DUAL")),
+                 db::Error);
+    EXPECT_EQ(server.rows(QStringLiteral("select count(*) from app.empresa")), QStringList{"1"});
+}
+
+TEST(DbErrors, SetRoleNeverShowsThePassword) {
+    ScratchServer server;
+    const QString wrong = QStringLiteral("WrongPass99");
+    for (const QString& sql :
+         {QStringLiteral("SET ROLE APP_ROLE IDENTIFIED BY ") + wrong,
+          QStringLiteral("SET ROLE APP_ROLE IDENTIFIED BY ") + wrong + QStringLiteral(" x"),
+          QStringLiteral("set role app_role identified by \"") + wrong + QStringLiteral("\"")}) {
+        const QString message = errorOf([&] { server.exec(sql); });
+        EXPECT_NE(message, QStringLiteral("<no error>"));
+        EXPECT_FALSE(message.contains(wrong)) << qPrintable(message);
+    }
+    EXPECT_NO_THROW(server.exec(QStringLiteral("SET ROLE APP_ROLE IDENTIFIED BY s3cret")));
+}
+
+TEST(DbErrors, BadServerDirectoryOrLoginIsRefused) {
+    dbtest::TestServer::instance();
+    QTemporaryDir dir;
+    QFile corrupt(dir.filePath(QStringLiteral("app.db")));
+    ASSERT_TRUE(corrupt.open(QIODevice::WriteOnly));
+    corrupt.write(QByteArray(4096, 'x'));
+    corrupt.close();
+    QFile plainFile(dir.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plainFile.open(QIODevice::WriteOnly));
+    plainFile.close();
+    const struct {
+        const char* name;
+        QString server;
+        QString user;
+        const char* expected;
+    } cases[] = {
+        {"corrupt schema file", dir.path(), QStringLiteral("scott"), "not a database"},
+        {"missing parent", dir.filePath(QStringLiteral("a/b/c")), QStringLiteral("scott"),
+         "cannot be created"},
+        {"a file, not a directory", plainFile.fileName(), QStringLiteral("scott"),
+         "not a directory"},
+        {"no server name", QString(), QStringLiteral("scott"), "ORA-12162"},
+        {"wrong login", QDir(dir.path()).filePath(QStringLiteral("fresh")),
+         QStringLiteral("nobody"), "ORA-01017"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::Database database(QStringLiteral("bad"));
+        database.setParams(db::ParamList({QStringLiteral("SERVER NAME=") + c.server,
+                                          QStringLiteral("USER NAME=") + c.user,
+                                          QStringLiteral("PASSWORD=tiger")}));
+        const QString message = errorOf([&] { database.open(); });
+        EXPECT_TRUE(message.contains(QLatin1String(c.expected))) << qPrintable(message);
+        EXPECT_FALSE(database.connected());
+    }
+}
+
+}  // namespace
