@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "report/format.h"
+
+namespace report {
+namespace {
+
+const QLocale ptBR(QLocale::Portuguese, QLocale::Brazil);
+const QLocale enUS(QLocale::English, QLocale::UnitedStates);
+
+struct NumberCase {
+    double value;
+    const char* pattern;
+    const char* expected;
+};
+
+TEST(ReportFormat, NumberPatternsFollowThePortugueseLocale) {
+    const NumberCase cases[] = {
+        {1234.56, "#,0.00;-#,0.00", "1.234,56"},
+        {-1234.56, "#,0.00;-#,0.00", "-1.234,56"},
+        {0, "#,0.00;-#,0.00", "0,00"},
+        {1234567.891, "#,0.00;-#,0.00", "1.234.567,89"},
+        {0.125, "#,0.00;-#,0.00", "0,13"},   // half away from zero
+        {-0.004, "#,0.00;-#,0.00", "0,00"},  // rounds to zero: no minus sign
+        {1234.5, "#,0;-#,0", "1.235"},
+        {-1234.4, "#,0;-#,0", "-1.234"},
+        {999, "#,0;-#,0", "999"},
+        {-1234.56, "#,0.00;(#,0.00)", "(1.234,56)"},
+        {1234.56, "#,0.00;(#,0.00)", "1.234,56"},
+        {-5, "0.00", "-5,00"},               // one section: leading minus
+        {0, "#,0.00;-#,0.00;zero", "zero"},  // third section for zero
+        {1234, "Total:,0", "Total:1.234"},
+        {0.5, "#.##", ",5"},
+        {42, "", "42"},
+        {1.5, "", "1,5"},
+        {12345678.25, "", "12345678,25"},  // plain text has no thousands separators
+    };
+    for (const NumberCase& c : cases)
+        EXPECT_EQ(formatNumber(c.value, QString::fromUtf8(c.pattern), ptBR),
+                  QString::fromUtf8(c.expected))
+            << c.value << " " << c.pattern;
+}
+
+TEST(ReportFormat, SeparatorsComeFromTheLocale) {
+    EXPECT_EQ(formatNumber(1234.56, QStringLiteral("#,0.00;-#,0.00"), enUS), "1,234.56");
+    EXPECT_EQ(formatNumber(-1234.56, QStringLiteral("#,0.00;(#,0.00)"), enUS), "(1,234.56)");
+}
+
+TEST(ReportFormat, HugeAndNonFiniteNumbersDoNotBreak) {
+    const QString huge = formatNumber(1e300, QStringLiteral("#,0.00;-#,0.00"), ptBR);
+    EXPECT_TRUE(huge.startsWith(QStringLiteral("1.000.000"))) << huge.left(40).toStdString();
+    EXPECT_TRUE(huge.endsWith(QStringLiteral(",00")));
+    EXPECT_EQ(formatNumber(std::nan(""), QStringLiteral("#,0.00"), ptBR), "");
+    EXPECT_EQ(formatNumber(INFINITY, QStringLiteral("#,0"), ptBR), "");
+}
+
+TEST(ReportFormat, DatePatterns) {
+    const QDateTime dt(QDate(2024, 3, 5), QTime(14, 7, 9));
+    EXPECT_EQ(formatDateTime(dt, QStringLiteral("dd/mm/yyyy hh:nn"), ptBR), "05/03/2024 14:07");
+    EXPECT_EQ(formatDateTime(dt, QStringLiteral("dd/mm/yyyy"), ptBR), "05/03/2024");
+    EXPECT_EQ(formatDateTime(dt, QStringLiteral("d/m/yy h:mm:ss"), ptBR), "5/3/24 14:07:09");
+    EXPECT_EQ(formatDateTime(dt, QStringLiteral("dd 'de' mmmm"), ptBR), "05 de março");
+    EXPECT_EQ(formatDateTime(QDateTime(), QStringLiteral("dd/mm/yyyy"), ptBR), "");
+}
+
+TEST(ReportFormat, ValuesOfEveryKind) {
+    setDefaultDateFormat(QStringLiteral("dd/mm/yyyy"));
+    EXPECT_EQ(formatValue(QVariant(), QStringLiteral("#,0.00"), false, ptBR), "");
+    EXPECT_EQ(formatValue(QVariant(QMetaType(QMetaType::Double)), QString(), false, ptBR), "");
+    EXPECT_EQ(formatValue(0.0, QStringLiteral("#,0"), true, ptBR), "");
+    EXPECT_EQ(formatValue(qint64(0), QStringLiteral("#,0"), false, ptBR), "0");
+    EXPECT_EQ(formatValue(qint64(3), QString(), true, ptBR), "3");
+    EXPECT_EQ(formatValue(QDateTime(QDate(2024, 1, 31), QTime(0, 0)), QString(), false, ptBR),
+              "31/01/2024");
+    EXPECT_EQ(formatValue(QDateTime(QDate(2024, 1, 31), QTime(8, 30)), QString(), false, ptBR),
+              "31/01/2024 08:30:00");
+    EXPECT_EQ(formatValue(QStringLiteral("texto"), QStringLiteral("#,0"), false, ptBR), "texto");
+    EXPECT_EQ(formatValue(QByteArray("\x89PNG"), QString(), false, ptBR), "");
+    setDefaultDateFormat(QString());
+}
+
+}  // namespace
+}  // namespace report

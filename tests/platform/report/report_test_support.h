@@ -1,0 +1,74 @@
+// Helpers shared by the report engine's tests: page texts, external PDF tools, temp paths.
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <ostream>
+
+#include "report/document.h"
+
+// Readable QString values in GoogleTest messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace report::test {
+
+// Texts of one page in painting order, page tokens resolved.
+inline QStringList pageTexts(const Document& doc, int index) {
+    QStringList out;
+    for (const PageItem& item : doc.page(index).items)
+        if (const auto* t = std::get_if<TextItem>(&item))
+            out << (t->pageTokens
+                        ? resolvePageTokens(t->text, index + 1, doc.pageCount(), doc.complete())
+                        : t->text);
+    return out;
+}
+
+inline QStringList allTexts(const Document& doc) {
+    QStringList out;
+    for (int i = 0; i < doc.pageCount(); ++i) out << pageTexts(doc, i);
+    return out;
+}
+
+// The first text item equal to `text` on a page, or nullptr.
+inline std::optional<TextItem> findText(const Document& doc, int index, const QString& text) {
+    for (const PageItem& item : doc.page(index).items)
+        if (const auto* t = std::get_if<TextItem>(&item))
+            if (t->text == text) return *t;
+    return std::nullopt;
+}
+
+// Runs a command-line tool and returns its standard output (empty on failure).
+inline QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+inline QString pdfPageText(const QString& pdf, int pageNo) {
+    return run(QStringLiteral("pdftotext"),
+               {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(pageNo),
+                QStringLiteral("-l"), QString::number(pageNo), pdf, QStringLiteral("-")});
+}
+
+inline int pdfPageCount(const QString& pdf) {
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    for (const QString& line : info.split(u'\n'))
+        if (line.startsWith(QStringLiteral("Pages:"))) return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+// Where a test may leave files to look at afterwards (the build tree), else a temp dir.
+inline QString artefactDir() {
+    const QString dir = qEnvironmentVariable("FRETE_BINARY_DIR");
+    if (dir.isEmpty()) return QDir::tempPath();
+    QDir(dir).mkpath(QStringLiteral("test-artefacts/report"));
+    return dir + QStringLiteral("/test-artefacts/report");
+}
+
+}  // namespace report::test
