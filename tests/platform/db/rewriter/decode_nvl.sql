@@ -1,0 +1,6 @@
+SELECT DECODE( CABECAS_NEGOCIADA, 0, 0 ,VALOR_FRETE / CABECAS_NEGOCIADA) VALOR_CABECA,
+       DECODE(:CODIGO_EMPRESA, 0,'Todas',(SELECT CODIGO_EMPRESA ||' - '|| RAZAO_SOCIAL FROM VORKA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA)) P_EMPRESA,
+       decode(ec.operacao,'C',c.valor,-c.valor) valor,
+       DECODE(X, '', 'empty', DECODE(Y, 1, 'one')) nested,
+       case when nvl(KM_NEGOCIADO,0) = 0 then 0 else round(VALOR_FRETE / KM_NEGOCIADO,2) end FRETE_KM
+  FROM T
