@@ -1,0 +1,113 @@
+// The data module: default parameters, the after-connect sequence of a self-opened connection,
+// SetEmpresa, and the localisation file read at creation.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "data/DataModule_Library.h"
+#include "data/QueryHelpers.h"
+#include "spine_fixture.h"
+
+namespace {
+
+using spine_test::LibraryTest;
+
+class DataModuleTest : public LibraryTest {
+protected:
+    db::Database& database() { return DataModule_Library->Database1; }
+
+    // The default list with "DEFAULT COMPANY" replaced (or dropped when `company` is null).
+    void useDefaultCompany(const QVariant& company) {
+        QStringList lines = database().params().lines();
+        lines.removeIf([](const QString& line) { return line.startsWith("DEFAULT COMPANY="); });
+        if (!company.isNull()) lines << "DEFAULT COMPANY=" + company.toString();
+        database().close();
+        database().setParams(db::ParamList(lines));
+    }
+};
+
+TEST_F(DataModuleTest, DefaultParametersComeFromTheDeploymentSettings) {
+    const db::ParamList& params = database().params();
+    EXPECT_EQ(params.lines().size(), 21);
+    EXPECT_EQ(params.lines().first(), "SERVER NAME=" + server.directory());
+    EXPECT_EQ(params.value("user name"), spine_test::kUser);
+    EXPECT_EQ(params.value("SQLPASSTHRU MODE"), "SHARED AUTOCOMMIT");
+    EXPECT_EQ(params.lines().last(), "DEFAULT COMPANY=1");
+    EXPECT_FALSE(database().connected());
+    EXPECT_EQ(database().alias(), "Data_Base");
+    EXPECT_EQ(db::Database::find("data_base"), &database());
+    EXPECT_EQ(DataModule_Library->siLangDispatcher_Main->activeLanguage(), 1);
+}
+
+TEST_F(DataModuleTest, SelfOpenedConnectionTellsTheServerTheDefaultCompany) {
+    const std::pair<QVariant, int> cases[] = {
+        {QVariant(), 1},                           // missing
+        {QVariant("7"), 7}, {QVariant("abc"), 1},  // not a number
+        {QVariant(""), 1},  {QVariant("7.5"), 1},  // '.' is no decimal separator in pt_BR
+    };
+    for (const auto& [company, expected] : cases) {
+        useDefaultCompany(company);
+        EXPECT_EQ(EmpresaAtual().toInt(), expected) << company.toString().toStdString();
+        EXPECT_TRUE(database().connected());
+        EXPECT_FALSE(database().attached());
+    }
+}
+
+TEST_F(DataModuleTest, RefusedRoleStopsTheSequenceWithoutRevealingThePassword) {
+    const QByteArray wrong = "WRONGROLEPASSWORD123";
+    qputenv("VORKA_ROLE_PASSWORD", wrong);
+    try {
+        EmpresaAtual();
+        ADD_FAILURE() << "the refused role must reach the caller";
+    } catch (const db::Error& error) {
+        EXPECT_FALSE(QString(error.what()).contains(wrong)) << error.what();
+    }
+    // The connection stays open; the skipped statements are not retried.
+    EXPECT_TRUE(database().connected());
+    EXPECT_EQ(EmpresaAtual().toInt(), 0);
+}
+
+TEST_F(DataModuleTest, SetEmpresaSetsTheSessionsCompany) {
+    DataModule_Library->SetEmpresa(4);
+    EXPECT_EQ(EmpresaAtual().toInt(), 4);
+}
+
+class LocalizationFileTest : public DataModuleTest {
+protected:
+    QTemporaryDir folder;
+
+    void writeFile(const QByteArray& content) {
+        QFile file(folder.filePath(TDataModule_Library::localizationFileName));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    i18n::Localizer& localizer() { return DataModule_Library->cxLocalizer; }
+};
+
+TEST_F(LocalizationFileTest, TakesTheSecondTranslationLoweredToTheLastPresent) {
+    const std::tuple<QByteArray, int, QString> cases[] = {
+        {"[English]\nButtonCancel=Cancel\n[Português]\nButtonCancel=Cancelar\n[Español]\n", 1,
+         "Cancelar"},
+        {"[Português]\nButtonCancel=Cancelar\n", 0, "Cancelar"},
+        {"; no translation at all\n", -1, "Cancel"},
+    };
+    for (const auto& [content, index, cancel] : cases) {
+        writeFile(content);
+        DataModule_Library->loadLocalization(folder.path());
+        EXPECT_TRUE(localizer().active());
+        EXPECT_EQ(localizer().languageIndex(), index);
+        EXPECT_EQ(localizer().text("ButtonCancel"), cancel);
+    }
+}
+
+TEST_F(LocalizationFileTest, MissingOrCorruptFileKeepsTheBuiltInTexts) {
+    DataModule_Library->loadLocalization(folder.path());
+    EXPECT_FALSE(localizer().active());
+    writeFile("ButtonCancel=Cancelar\n[Português]\n");
+    DataModule_Library->loadLocalization(folder.path());
+    EXPECT_FALSE(localizer().active());
+    EXPECT_EQ(localizer().text("ButtonCancel"), "Cancel");
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "spine_fixture.h"
+
+#include <sqlite3.h>
+
+#include "host/Exports.h"
+#include "host/LibraryLifecycle.h"
+#include "server/admin.h"
+#include "server/server_files.h"
+
+namespace spine_test {
+
+db::ParamList loginParams(const QString& directory) {
+    return db::ParamList(
+        QStringList{"SERVER NAME=" + directory, "USER NAME=" + kUser, "PASSWORD=" + kPassword});
+}
+
+Server::Server(int hostCompany) {
+    server::provisionServer(dir_.path(), {kUser, kPassword, kRolePassword}, 1000);
+    qputenv("VORKA_SERVER", dir_.path().toUtf8());
+    qputenv("VORKA_USER", kUser.toUtf8());
+    qputenv("VORKA_PASSWORD", kPassword.toUtf8());
+    qputenv("VORKA_ROLE_PASSWORD", kRolePassword.toUtf8());
+
+    hostHandle_ = db::Session::defaultSession().open(loginParams(dir_.path()));
+    hostDatabase_ = std::make_unique<db::Database>(QStringLiteral("Host_Db"));
+    hostDatabase_->attach(hostHandle_);
+    hostExec("SET ROLE VORKA_USER IDENTIFIED BY " + kRolePassword);
+    hostExec("BEGIN VORKA.SET_NLS_PARAMETERS; END;");
+    if (hostCompany > 0)
+        hostExec("BEGIN VORKA.PKG_VORKA.SET_EMPRESA(:e); END;", {{"e", hostCompany}});
+}
+
+Server::~Server() {
+    hostDatabase_.reset();
+    db::Session::defaultSession().close(hostHandle_);
+}
+
+namespace {
+
+void bind(db::Query& query, const QVariantMap& params) {
+    for (auto it = params.begin(); it != params.end(); ++it) {
+        db::Param& param = query.paramByName(it.key());
+        if (it.value().isNull())
+            param.clear();
+        else if (it.value().typeId() == QMetaType::Int)
+            param.setAsInteger(it.value().toInt());
+        else
+            param.setAsString(it.value().toString());
+    }
+}
+
+}  // namespace
+
+void Server::hostExec(const QString& sql, const QVariantMap& params) {
+    db::Query query;
+    query.setDatabaseName(QStringLiteral("Host_Db"));
+    query.setSql({sql});
+    bind(query, params);
+    query.execSQL();
+}
+
+QVariant Server::hostValue(const QString& sql) {
+    db::Query query;
+    query.setDatabaseName(QStringLiteral("Host_Db"));
+    query.setSql({sql});
+    query.open();
+    return query.eof() ? QVariant() : query.field(0).value();
+}
+
+void Server::raw(const QString& sql, const QByteArray& blob) {
+    server::ServerFiles files(dir_.path());
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray text = sql.toUtf8();
+    ASSERT_EQ(sqlite3_prepare_v2(files.handle(), text.constData(), -1, &statement, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(files.handle());
+    if (!blob.isNull())
+        sqlite3_bind_blob(statement, 1, blob.constData(), int(blob.size()), SQLITE_TRANSIENT);
+    const int result = sqlite3_step(statement);
+    sqlite3_finalize(statement);
+    ASSERT_EQ(result, SQLITE_DONE) << sqlite3_errmsg(files.handle());
+}
+
+void Server::addHandOverRow(const QString& name, const QVariant& value, int position) {
+    hostExec("insert into vorka.vorka_session (name, c_value, n_value) values (:n, :v, :p)",
+             {{"n", name}, {"v", value}, {"p", position}});
+}
+
+int Server::handOverRowCount() {
+    return hostValue("select count(*) from vorka.vorka_session").toInt();
+}
+
+LibraryTest::LibraryTest() {
+    host::libraryLoad();
+}
+
+LibraryTest::~LibraryTest() {
+    LibExit();
+    host::libraryUnload();
+}
+
+}  // namespace spine_test

@@ -1,0 +1,62 @@
+// Test fixtures of the library spine: a provisioned server directory with the host's own
+// connection, and the library loaded in-process with the scripted interaction installed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QVariant>
+#include <memory>
+
+#include "db/db.h"
+#include "ui/scripted_interaction.h"
+
+namespace spine_test {
+
+inline const QString kUser = QStringLiteral("TESTE");
+inline const QString kPassword = QStringLiteral("senha-do-host");
+inline const QString kRolePassword = QStringLiteral("R0LEPASSW0RD29CHARSLONGXXXXXX");
+
+// A fresh server directory, the deployment settings pointing at it, and the host's connection
+// prepared as the ERP prepares it (role, language settings, company `hostCompany`).
+class Server {
+public:
+    explicit Server(int hostCompany = 3);
+    ~Server();
+
+    QString directory() const { return dir_.path(); }
+    db::Handle hostHandle() const { return hostHandle_; }
+
+    // A statement on the host's connection, parameters bound by name.
+    void hostExec(const QString& sql, const QVariantMap& params = {});
+    // First column of the first row of a select on the host's connection.
+    QVariant hostValue(const QString& sql);
+    // A statement straight on the server's files (test set-up outside the engine).
+    void raw(const QString& sql, const QByteArray& blob = {});
+
+    void addHandOverRow(const QString& name, const QVariant& value, int position);
+    int handOverRowCount();  // every row of vorka.vorka_session
+
+private:
+    QTemporaryDir dir_;
+    db::Handle hostHandle_ = 0;
+    std::unique_ptr<db::Database> hostDatabase_;
+};
+
+// Connection parameters of the test login on `directory`.
+db::ParamList loginParams(const QString& directory);
+
+// The library loaded as at dlopen, released as by LibExit and unload.
+class LibraryTest : public ::testing::Test {
+protected:
+    LibraryTest();
+    ~LibraryTest() override;
+
+    Server server;
+    ui::ScriptedInteraction script;
+
+private:
+    ui::ScopedInteraction scope_{script};
+};
+
+}  // namespace spine_test

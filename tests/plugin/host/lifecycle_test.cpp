@@ -1,0 +1,88 @@
+// Load, LibExit and the routing of errors before and after DBSync.
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "data/DataModule_Library.h"
+#include "errors/U_Erro.h"
+#include "host/Exports.h"
+#include "host/LibraryLifecycle.h"
+#include "lookup/C_PesquisaGlobal.h"
+#include "lookup/C_PesquisaGlobal2.h"
+#include "lookup/C_PesquisaGlobal5.h"
+#include "reports/freight_purchase/U_Rel_Frete_Compra.h"
+#include "spine_fixture.h"
+#include "ui/application.h"
+#include "ui/component_pack.h"
+#include "ui/event_binding.h"
+#include "ui/format_settings.h"
+
+namespace {
+
+using spine_test::LibraryTest;
+
+TEST_F(LibraryTest, LoadCreatesTheLibraryWideInstancesWithoutDatabaseWork) {
+    EXPECT_FALSE(F_PesquisaGlobal.isNull());
+    EXPECT_FALSE(F_PesquisaGlobal2.isNull());
+    EXPECT_FALSE(F_PesquisaGlobal5.isNull());
+    EXPECT_FALSE(F_Erro.isNull());
+    ASSERT_FALSE(DataModule_Library.isNull());
+    EXPECT_FALSE(DataModule_Library->Database1.connected());
+    EXPECT_EQ(ui::formatSettings().shortDateFormat, "dd/mm/yyyy");
+    EXPECT_TRUE(ui::ComponentPack::instance().cleanupPending());
+    EXPECT_FALSE(ui::Application::instance()->hasMainWindow());  // created by DBSync
+    EXPECT_FALSE(ui::Application::instance()->hasCustomExceptionHandler());
+}
+
+TEST_F(LibraryTest, LibExitFreesEverythingAndASecondCallDoesNothing) {
+    QPointer<TF_Erro> error = F_Erro.data();
+    LibExit();
+    EXPECT_TRUE(F_PesquisaGlobal.isNull() && F_PesquisaGlobal2.isNull() &&
+                F_PesquisaGlobal5.isNull() && F_Erro.isNull() && DataModule_Library.isNull());
+    EXPECT_TRUE(error.isNull());
+    EXPECT_FALSE(ui::ComponentPack::instance().cleanupPending());
+    EXPECT_EQ(db::Database::find("Data_Base"), nullptr);
+    LibExit();
+    EXPECT_THROW(DBSync(0, server.hostHandle(), 0), std::runtime_error);
+    EXPECT_THROW(Ex_F_Rel_Frete_Compra(0, 0), std::runtime_error);
+}
+
+TEST_F(LibraryTest, ErrorsGoToTheMessageBoxBeforeDBSyncAndToTheErrorDialogAfter) {
+    QPushButton button;
+    ui::connect(&button, &QPushButton::clicked, &button,
+                [] { throw std::runtime_error("ORA-00942: table or view does not exist"); });
+    button.click();
+    ASSERT_EQ(script.messageTexts(), QStringList{"ORA-00942: table or view does not exist"});
+    EXPECT_TRUE(script.modalShowings.empty());
+
+    DBSync(0, server.hostHandle(), 0);
+    QString memo;
+    script.onModal = [&](ui::Form& form) {
+        memo = static_cast<TF_Erro&>(form).Memo1->toPlainText();
+        return int(ui::ModalResult::Ok);
+    };
+    button.click();
+    ASSERT_EQ(script.modalShowings.size(), 1u);
+    EXPECT_EQ(script.modalShowings[0].className, "TF_Erro");
+    EXPECT_EQ(memo, "ORA-00942: table or view does not exist");
+    EXPECT_EQ(F_Erro->sMensagemTecnica, memo);
+    EXPECT_EQ(script.messages.size(), 1u);  // nothing more in message boxes
+}
+
+TEST(LibraryUnload, WithoutLibExitReleasesEverythingAnyway) {
+    spine_test::Server server;
+    ui::ScriptedInteraction script;
+    ui::ScopedInteraction scope(script);
+    host::libraryLoad();
+    DBSync(0, server.hostHandle(), 0);
+    Ex_F_Rel_Frete_Compra(0, 0);
+    QPointer<QWidget> window = F_Rel_Frete_Compra.data();
+    host::libraryUnload();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(DataModule_Library.isNull());
+    EXPECT_EQ(ui::Application::instance(), nullptr);
+    EXPECT_FALSE(ui::ComponentPack::instance().cleanupPending());
+}
+
+}  // namespace
