@@ -1,0 +1,141 @@
+// The error dialog's message lookup and the accounting-inconsistency procedures and listing.
+#include <QDate>
+
+#include "server_fixture.h"
+
+namespace servertest {
+namespace {
+
+class ServerErrorStatements : public ServerTest {
+protected:
+    // As the error dialog asks for the text to show.
+    QString messageFor(const QString& error) {
+        auto query =
+            open({"select vorka.pkg_erro.mensagem_erro(:1) mensagem from dual"}, {{"1", error}});
+        return query->fieldByName(QStringLiteral("mensagem")).asString();
+    }
+};
+
+const QString kRecord =
+    QStringLiteral("BEGIN  VORKA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;");
+const QString kClear = QStringLiteral(
+    "BEGIN  VORKA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE "
+    "VORKA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;");
+const QStringList kListing = {"select i.*,",
+                              "       substr(i.descricao_erro, 1, 250) descricao",
+                              "  from vorka_fis.inconsistencia_contabilizacao i",
+                              "order by i.data,",
+                              "         i.especie",
+                              " "};
+
+TEST_F(ServerErrorStatements, MessageLookup) {
+    insert("VORKA.MENSAGEM_ERRO", {{"CHAVE", "FK_RECEBIMENTO_ORDEM"},
+                                   {"MENSAGEM", "O recebimento precisa de uma ordem de compra."}});
+    struct Case {
+        QString error, shown;
+    } cases[] = {
+        // a catalogue key anywhere in the message
+        {"General SQL error.\nORA-00001: unique constraint (VORKA_VEN.UK_ENTIDADE) violated",
+         "Registro já cadastrado: a informação não pode se repetir."},
+        {"UNIQUE constraint failed: ENTIDADE.CODIGO_ENTIDADE",
+         "Registro já cadastrado: a informação não pode se repetir."},
+        // the longest matching key wins over the general one
+        {"ORA-02291: integrity constraint (VORKA_PEC.FK_RECEBIMENTO_ORDEM) violated",
+         "O recebimento precisa de uma ordem de compra."},
+        // an application error shows its own text
+        {"ORA-20001: Ordem de compra já encerrada.\nORA-06512: at line 1",
+         "Ordem de compra já encerrada."},
+        // anything else comes back as it is, line breaks included
+        {"Primeira linha\nSegunda linha\nTerceira linha",
+         "Primeira linha\nSegunda linha\nTerceira linha"},
+        {"Erro 'com' aspas; e ponto e vírgula", "Erro 'com' aspas; e ponto e vírgula"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error.toStdString());
+        EXPECT_EQ(messageFor(c.error), c.shown);
+    }
+}
+
+TEST_F(ServerErrorStatements, RecordListAndClearInconsistencies) {
+    const QString longText = QString(600, QLatin1Char('x'));
+    const QVariant logged[][6] = {
+        {1, kUser, QDate(2025, 12, 2), "Nota Fiscal", "NF 1", "Conta não informada"},
+        {2, kUser, QDate(2025, 12, 1), "Conta Corrente", "L 5", longText},
+        {3, kUser, QDate(2025, 12, 2), "Conta Corrente", "L 6", "Histórico inexistente"},
+        {4, "OUTRO", QDate(2025, 12, 1), "Nota Fiscal", "NF 9", "De outro usuário"},
+    };
+    for (const auto& l : logged)
+        insert("VORKA_FIS.LOG_CONTABILIZACAO", {{"ID_LOG_CONTABILIZACAO", l[0]},
+                                                {"USUARIO", l[1]},
+                                                {"CODIGO_EMPRESA", 1},
+                                                {"DATA", l[2]},
+                                                {"CHAVE", l[0]},
+                                                {"ESPECIE", l[3]},
+                                                {"DOCUMENTO", l[4]},
+                                                {"DESCRICAO_ERRO", l[5]}});
+
+    exec(kRecord);
+    exec(kRecord);  // recording again repeats nothing
+    auto listing = open(kListing);
+    for (const char* column :
+         {"CODIGO_EMPRESA", "DATA", "CHAVE", "ESPECIE", "DOCUMENTO", "DESCRICAO_ERRO"})
+        EXPECT_GE(listing->fieldIndex(QString::fromLatin1(column)), 0) << column;
+    const auto result = rows(*listing);
+    ASSERT_EQ(result.size(), 3u);  // the session user's only
+    // By date, then by kind.
+    EXPECT_EQ(result[0]["DOCUMENTO"].toString(), QStringLiteral("L 5"));
+    EXPECT_EQ(result[1]["DOCUMENTO"].toString(), QStringLiteral("L 6"));
+    EXPECT_EQ(result[2]["DOCUMENTO"].toString(), QStringLiteral("NF 1"));
+    EXPECT_EQ(result[0]["DESCRICAO"].toString().size(), 250);
+    EXPECT_EQ(result[0]["DESCRICAO_ERRO"].toString(), longText);
+    EXPECT_EQ(result[0]["DATA"].toDateTime(), QDate(2025, 12, 1).startOfDay());
+
+    exec(kClear);
+    EXPECT_EQ(count("VORKA_FIS.INCONSISTENCIA_CONTABILIZACAO"), 0);
+    EXPECT_EQ(
+        scalar("SELECT COUNT(*) FROM VORKA_FIS.LOG_CONTABILIZACAO WHERE USUARIO = 'OUTRO'").toInt(),
+        1);
+    exec(kRecord);  // once cleared, nothing is left to record
+    EXPECT_EQ(count("VORKA_FIS.INCONSISTENCIA_CONTABILIZACAO"), 0);
+}
+
+TEST_F(ServerErrorStatements, ProcedureArgumentsAreChecked) {
+    struct Case {
+        const char* block;
+        const char* code;
+    } cases[] = {
+        {"BEGIN VORKA.PKG_VORKA.SET_EMPRESA; END;", "PLS-00306"},
+        {"BEGIN VORKA.SET_NLS_PARAMETERS(1); END;", "PLS-00306"},
+        {"BEGIN VORKA.PKG_VORKA.SET_EMPRESA('abc'); END;", "ORA-06502"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        try {
+            exec(QString::fromLatin1(c.block));
+            ADD_FAILURE() << "accepted";
+        } catch (const db::Error& error) {
+            EXPECT_TRUE(error.message().contains(QLatin1String(c.code))) << error.what();
+        }
+    }
+    EXPECT_THROW(exec("BEGIN VORKA.PKG_VORKA.NAO_EXISTE; END;"), db::Error);
+}
+
+TEST_F(ServerErrorStatements, DistanceKindIsChecked) {
+    EXPECT_EQ(
+        scalar(
+            "SELECT vorka_pec.pkg_propriedade_rural_distanc.DISTANCIA_PROPRIEDADE_RURAL(1, 1, 'A') "
+            "FROM DUAL")
+            .toInt(),
+        0);  // nothing recorded
+    try {
+        scalar(
+            "SELECT vorka_pec.pkg_propriedade_rural_distanc.DISTANCIA_PROPRIEDADE_RURAL(1, 1, 'X') "
+            "FROM DUAL");
+        ADD_FAILURE() << "accepted kind X";
+    } catch (const db::Error& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("ORA-20001"))) << error.what();
+    }
+}
+
+}  // namespace
+}  // namespace servertest

@@ -1,0 +1,141 @@
+#include "server_fixture.h"
+
+#include <sqlite3.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+
+#include "server/admin.h"
+#include "server/server_files.h"
+
+namespace servertest {
+
+// Few hash iterations keep each connection fast; production servers use the default.
+constexpr int kTestIterations = 1000;
+
+void bind(db::Query& query, const Binds& binds) {
+    for (const auto& [name, value] : binds) {
+        db::Param& param = query.paramByName(name);
+        switch (value.typeId()) {
+            case QMetaType::UnknownType:
+            case QMetaType::Nullptr:
+                param.clear();
+                break;
+            case QMetaType::QDate:
+                param.setAsDateTime(value.toDate().startOfDay());
+                break;
+            case QMetaType::QDateTime:
+                param.setAsDateTime(value.toDateTime());
+                break;
+            case QMetaType::Double:
+                param.setAsFloat(value.toDouble());
+                break;
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+                param.setAsInteger(value.toLongLong());
+                break;
+            default:
+                if (value.isNull())
+                    param.clear();
+                else
+                    param.setAsString(value.toString());
+        }
+    }
+}
+
+void ServerTest::SetUp() {
+    ASSERT_TRUE(dir_.isValid());
+    server::provisionServer(dir_.path(), {kUser, kPassword, kRolePassword}, kTestIterations);
+    database_ = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
+    database_->setParams(connectionParams(kUser, kPassword));
+    database_->open();
+}
+
+void ServerTest::TearDown() {
+    if (database_) database_->close();
+    database_.reset();
+}
+
+db::ParamList ServerTest::connectionParams(const QString& user, const QString& password) const {
+    return db::ParamList({QStringLiteral("SERVER NAME=") + dir_.path(),
+                          QStringLiteral("USER NAME=") + user,
+                          QStringLiteral("PASSWORD=") + password});
+}
+
+void ServerTest::exec(const QStringList& lines, const Binds& binds) {
+    db::Query query;
+    query.setDatabaseName(QStringLiteral("Data_Base"));
+    query.setSql(lines);
+    bind(query, binds);
+    query.execSQL();
+}
+
+void ServerTest::insert(const QString& table, const Binds& columns) {
+    QStringList names, params;
+    for (const auto& column : columns) {
+        names << column.first;
+        params << QLatin1Char(':') + column.first;
+    }
+    exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+             .arg(table, names.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))),
+         columns);
+}
+
+std::unique_ptr<db::Query> ServerTest::open(const QStringList& lines, const Binds& binds) {
+    auto query = std::make_unique<db::Query>();
+    query->setDatabaseName(QStringLiteral("Data_Base"));
+    query->setSql(lines);
+    bind(*query, binds);
+    query->open();
+    return query;
+}
+
+QVariant ServerTest::scalar(const QString& sql, const Binds& binds) {
+    auto query = open({sql}, binds);
+    if (query->eof()) return QVariant();
+    return query->field(0).value();
+}
+
+qint64 ServerTest::count(const QString& table) {
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
+}
+
+void ServerTest::writeBlob(const QString& table, const QString& column, const QString& keyColumn,
+                           qint64 key, const QByteArray& bytes) {
+    server::ServerFiles files(dir_.path());
+    const QByteArray sql = QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE %3 = ?2")
+                               .arg(table, column, keyColumn)
+                               .toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(files.handle(), sql.constData(), -1, &statement, nullptr),
+              SQLITE_OK);
+    sqlite3_bind_blob(statement, 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(statement, 2, key);
+    EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE) << sqlite3_errmsg(files.handle());
+    sqlite3_finalize(statement);
+}
+
+QStringList statement(const QString& name) {
+    QFile file(QStringLiteral(VORKA_SERVER_STATEMENTS_DIR "/") + name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << file.fileName().toStdString();
+        return {};
+    }
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+    return text.split(QLatin1Char('\n'));
+}
+
+std::vector<QVariantMap> rows(db::Query& query) {
+    std::vector<QVariantMap> result;
+    for (; !query.eof(); query.next()) {
+        QVariantMap row;
+        for (int i = 0; i < query.fieldCount(); ++i)
+            row.insert(query.field(i).name().toUpper(), query.field(i).value());
+        result.push_back(row);
+    }
+    return result;
+}
+
+}  // namespace servertest
