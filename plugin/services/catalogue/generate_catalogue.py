@@ -405,7 +405,8 @@ class Emitter:
         w(f'namespace {mod} {{')
         w('namespace {')
         w('')
-        w('extern const soap::TypeInfo kTypes[];')
+        if self.entries:
+            w(f'extern const soap::TypeInfo kTypes[{len(self.entries)}];')
         # Members and enumeration values.
         members, values, propnames = [], [], {}
         member_at, value_at = {}, {}
@@ -426,16 +427,17 @@ class Emitter:
                 value_at[id(t)] = len(values)
                 values.extend(f'    {cstr(v)},' for v in t.values)
         if members:
-            w('const soap::MemberInfo kMembers[] = {')
+            w('constinit const soap::MemberInfo kMembers[] = {')
             out.extend(members)
             w('};')
         if values:
-            w('const char* const kValues[] = {')
+            w('constinit const char* const kValues[] = {')
             out.extend(values)
             w('};')
         w('')
         # Type descriptors.
-        w('const soap::TypeInfo kTypes[] = {')
+        if self.entries:
+            w(f'constinit const soap::TypeInfo kTypes[{len(self.entries)}] = {{')
         for t, role, name in self.entries:
             uri = cstr(self.uri(t.ns))
             if t.kind == 'class':
@@ -457,7 +459,8 @@ class Emitter:
                 w(f'    {{soap::TypeKind::ByteStream, {cstr(name)}, {cstr(t.xml)}, {uri}}},')
             elif t.kind == 'string':
                 w(f'    {{soap::TypeKind::StringAlias, {cstr(name)}, {cstr(t.xml)}, {uri}}},')
-        w('};')
+        if self.entries:
+            w('};')
         w('')
         # Registration steps: simple and array types, then each class with its item names and
         # its global element.
@@ -474,7 +477,7 @@ class Emitter:
                     steps.append(f'    {{services::StepKind::PropName, &kTypes[{i}], '
                                  f'{cstr(mname)}, {cstr(attr)}}},')
         if steps:
-            w('const services::TypeStep kSteps[] = {')
+            w('constinit const services::TypeStep kSteps[] = {')
             out.extend(steps)
             w('};')
         w('')
@@ -519,25 +522,25 @@ class Emitter:
             intf_rows.append((intf, ns_uri, op_first, len(ops) - op_first, det_first,
                               len(detail_ops) - det_first))
         if params:
-            w('const soap::Parameter kParams[] = {')
+            w('constinit const soap::Parameter kParams[] = {')
             out.extend(params)
             w('};')
-        w('const soap::Operation kOperations[] = {')
+        w('constinit const soap::Operation kOperations[] = {')
         out.extend(ops)
         w('};')
         if details:
-            w('const services::ParamDetail kParamDetails[] = {')
+            w('constinit const services::ParamDetail kParamDetails[] = {')
             out.extend(details)
             w('};')
         if detail_ops:
-            w('const services::OperationDetail kOperationDetails[] = {')
+            w('constinit const services::OperationDetail kOperationDetails[] = {')
             out.extend(detail_ops)
             w('};')
-        w('const soap::InterfaceType kInterfaceTypes[] = {')
+        w('constinit const soap::InterfaceType kInterfaceTypes[] = {')
         for intf, ns_uri, op_first, op_count, _, _ in intf_rows:
             w(f'    {{{cstr(intf.name)}, {cstr(intf.guid)}, &kOperations[{op_first}], {op_count}}},')
         w('};')
-        w('const services::InterfaceContract kInterfaces[] = {')
+        w('constinit const services::InterfaceContract kInterfaces[] = {')
         for n, (intf, ns_uri, _, _, det_first, det_count) in enumerate(intf_rows):
             action = '' if intf.action == '-' else intf.action.replace('{ns}', ns_uri)
             encoding = '' if intf.encoding == '-' else intf.encoding

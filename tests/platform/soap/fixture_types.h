@@ -9,7 +9,7 @@ namespace soap_test {
 
 inline constexpr const char* kNs = "urn:test";
 inline const char* const kColours[] = {"Todos", "Poupança", "TODOS"};
-extern const soap::TypeInfo kTypes[];
+extern const soap::TypeInfo kTypes[6];
 inline const soap::MemberInfo kPortMembers[] = {{"Code", &soap::xs::String, 5}};
 inline const soap::MemberInfo kShipMembers[] = {
     {"Name", &soap::xs::String, soap::Optional | soap::Nillable},
@@ -21,7 +21,7 @@ inline const soap::MemberInfo kShipMembers[] = {
     {"Tags", &kTypes[5], soap::Optional | soap::Nillable},
     {"Stops", &kTypes[1], soap::Optional | soap::Unbounded},
 };
-inline const soap::TypeInfo kTypes[] = {
+inline constinit const soap::TypeInfo kTypes[6] = {
     {soap::TypeKind::Enumeration, "Colour", "Colour", kNs, nullptr, nullptr, 0, kColours, 3},
     {soap::TypeKind::Array, "ArrayOfPort", "ArrayOfPort", kNs, nullptr, nullptr, 0, nullptr, 0,
      &kTypes[2]},
