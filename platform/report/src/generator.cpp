@@ -103,6 +103,7 @@ public:
         pipeline_->next();
     }
     void stepBack() {
+        if (pipeline_->eof()) return;  // at eof the values already are the last row's
         if (pipeline_->prior())
             steppedBack_ = true;
         else

@@ -94,7 +94,12 @@ bool QueryPipeline::eof() const {
 }
 
 bool QueryPipeline::prior() {
-    return false;
+    try {
+        query_.prior();
+        return true;
+    } catch (const db::Error&) {
+        return false;  // unidirectional: the engine keeps a copy of the row instead
+    }
 }
 
 QVariant QueryPipeline::value(int index) const {

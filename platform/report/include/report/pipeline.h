@@ -41,8 +41,9 @@ public:
     virtual void first() = 0;
     virtual void next() = 0;
     virtual bool eof() const = 0;
-    // Steps back one row; used to show a closing group footer on the group's last row.
-    // Returns false when the source cannot go back (the engine then keeps going forward).
+    // Steps back one row (never called at eof); used to show a closing group footer on the
+    // group's last row. Returns false when the source cannot go back (the engine then serves
+    // that row's values from a copy).
     virtual bool prior() { return false; }
     virtual QVariant value(int index) const = 0;
     QVariant value(const QString& fieldName) const;  // null when the field is unknown
