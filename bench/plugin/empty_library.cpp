@@ -1,0 +1,1 @@
+// Baseline of the load benchmark: a shared library with nothing to start.

@@ -1,0 +1,37 @@
+#include "PluginLibrary.h"
+
+#include <dlfcn.h>
+
+#include <QFile>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+template <typename Entry>
+Entry resolve(void* handle, const char* name, bool required = true) {
+    auto* symbol = dlsym(handle, name);
+    if (!symbol && required)
+        throw std::runtime_error(std::string("Plug-in entry missing: ") + name);
+    return reinterpret_cast<Entry>(symbol);
+}
+
+}  // namespace
+
+PluginLibrary::PluginLibrary(const QString& path) {
+    handle_ = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) throw std::runtime_error(dlerror());
+    try {
+        DBSync = resolve<DBSyncEntry>(handle_, "DBSync");
+        Ex_F_Rel_Frete_Compra = resolve<ExFRelFreteCompraEntry>(handle_, "Ex_F_Rel_Frete_Compra");
+        LibExit = resolve<LibExitEntry>(handle_, "LibExit");
+        DumpRegistry = resolve<void (*)(int)>(handle_, "FreteCompra_DumpRegistry", false);
+    } catch (...) {
+        dlclose(handle_);
+        throw;
+    }
+}
+
+PluginLibrary::~PluginLibrary() {
+    dlclose(handle_);
+}

@@ -1,0 +1,82 @@
+// erp-host: the stand-in ERP. Opens its own connection, writes the hand-over rows, loads the
+// plug-in, calls DBSync and offers the freight-purchase report; on exit closes the modeless
+// report windows, calls LibExit and unloads the plug-in.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "HostConnection.h"
+#include "HostOptions.h"
+#include "MainWindow.h"
+#include "PluginLibrary.h"
+
+namespace {
+
+int dumpRegistry(const HostOptions& options) {
+    PluginLibrary plugin(options.pluginPath);
+    if (!plugin.DumpRegistry) {
+        std::fprintf(stderr, "erp-host: the plug-in has no registry dump\n");
+        plugin.LibExit();
+        return 1;
+    }
+    std::fflush(stdout);
+    plugin.DumpRegistry(STDOUT_FILENO);
+    plugin.LibExit();
+    return 0;
+}
+
+int runErp(QApplication& app, const HostOptions& options) {
+    HostConnection connection(options.serverDirectory, options.company);
+    PluginLibrary plugin(options.pluginPath);
+    int status = 0;
+    {
+        MainWindow window(plugin);
+        try {
+            connection.writeHandOver(options.language, options.company);
+            plugin.DBSync(0, connection.handle(), 0);
+        } catch (...) {
+            plugin.LibExit();
+            throw;
+        }
+        window.show();
+        if (options.openReport != HostOptions::Report::None) {
+            const bool modal = options.openReport == HostOptions::Report::Modal;
+            QTimer::singleShot(0, &window, [&window, modal] { window.openReport(modal); });
+        }
+        if (options.closeAfterMs >= 0) {
+            QTimer::singleShot(options.closeAfterMs, &window, [&window] {
+                window.closePluginWindows();
+                window.close();
+                QApplication::quit();
+            });
+        }
+        QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
+        status = app.exec();
+        window.closePluginWindows();
+    }
+    plugin.LibExit();
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QString error;
+    const auto options = parseHostOptions(app.arguments(), error);
+    if (!options) {
+        std::fprintf(stderr, "erp-host: %s\n", qUtf8Printable(error));
+        return 2;
+    }
+    try {
+        return options->dumpRegistry ? dumpRegistry(*options) : runErp(app, *options);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "erp-host: %s\n", failure.what());
+        return 1;
+    }
+}
