@@ -85,6 +85,9 @@ void attachSchemas(sqlite3* db, const QString& directory, const QStringList& sch
             exec(db,
                  QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(quotedName(schema)));
             exec(db, QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(quotedName(schema)));
+            // Reports read whole tables: map the files and keep more pages in memory.
+            exec(db, QStringLiteral("PRAGMA %1.mmap_size=268435456").arg(quotedName(schema)));
+            exec(db, QStringLiteral("PRAGMA %1.cache_size=-16384").arg(quotedName(schema)));
         } catch (const Error& e) {
             throw Error(QStringLiteral("Schema %1 (%2): %3").arg(schema, file, e.message()),
                         e.code());

@@ -65,7 +65,8 @@ QVariant numberFromText(const QString& text) {
 
 }  // namespace
 
-QVariant columnValue(sqlite3_stmt* stmt, int index, FieldKind kind) {
+QVariant columnValue(sqlite3_stmt* stmt, int index, FieldKind kind,
+                     QHash<QByteArray, QDateTime>* dates) {
     const int type = sqlite3_column_type(stmt, index);
     if (type == SQLITE_NULL) return {};
     switch (kind) {
@@ -88,9 +89,20 @@ QVariant columnValue(sqlite3_stmt* stmt, int index, FieldKind kind) {
         case FieldKind::DateTime: {
             if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
                 return fromDayCount(sqlite3_column_double(stmt, index));
-            const QString text = columnText(stmt, index);
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
+            const QByteArray raw = QByteArray::fromRawData(p, sqlite3_column_bytes(stmt, index));
+            if (dates) {
+                const auto cached = dates->constFind(raw);
+                if (cached != dates->cend()) return *cached;
+            }
+            const QString text = QString::fromUtf8(raw);
             const QDateTime dt = parseDateTimeText(text);
-            return dt.isValid() ? QVariant(dt) : QVariant(text);
+            if (!dt.isValid()) return text;
+            if (dates) {
+                if (dates->size() > 4096) dates->clear();
+                dates->insert(QByteArray(raw.constData(), raw.size()), dt);
+            }
+            return dt;
         }
         case FieldKind::Blob: {
             const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, index));
@@ -268,7 +280,7 @@ void SqlStatement::advance() {
 
 QVariant SqlStatement::value(int index) const {
     if (!hasRow_ || index < 0 || index >= static_cast<int>(columns_.size())) return {};
-    return columnValue(statements_.back(), index, columns_[index].kind);
+    return columnValue(statements_.back(), index, columns_[index].kind, &dates_);
 }
 
 void SqlStatement::close() {

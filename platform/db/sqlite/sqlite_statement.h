@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <QDateTime>
+#include <QHash>
 #include <memory>
 #include <vector>
 
@@ -54,13 +56,18 @@ private:
 
     SharedHandle handle_;
     RewriteFacts facts_;
+    // Date texts already converted: a local QDateTime costs a time-zone lookup, and report
+    // rows repeat the same few dates.
+    mutable QHash<QByteArray, QDateTime> dates_;
     std::vector<sqlite3_stmt*> statements_;  // all run in order; the last gives the rows
     std::vector<driver::ColumnInfo> columns_;
     bool hasRow_ = false;
     qint64 changes_ = 0;
 };
 
-// SQLite's value as the engine hands it out for a column of `kind`.
-QVariant columnValue(sqlite3_stmt* stmt, int index, FieldKind kind);
+// SQLite's value as the engine hands it out for a column of `kind`; `dates` caches the
+// conversion of date texts.
+QVariant columnValue(sqlite3_stmt* stmt, int index, FieldKind kind,
+                     QHash<QByteArray, QDateTime>* dates = nullptr);
 
 }  // namespace db::sqlite
