@@ -50,7 +50,7 @@ class Type:
         self.ns = ns              # namespace key or literal
         self.xml = xml
         self.where = where
-        self.members = []         # class: (name, typeref, flagspec)
+        self.members = []         # class: (name, typeref, flagspec, where)
         self.values = []          # enum
         self.partial = None
         self.item = None          # array: typeref
@@ -133,18 +133,20 @@ def parse_freight(directory):
                 need(where, f, 3)
                 if current is None:
                     raise CatalogueError(f'{where}: member outside a class')
-                current.members.append((f[1], f[2], f[3] if len(f) > 3 else ''))
+                current.members.append((f[1], f[2], f[3] if len(f) > 3 else '', where))
             elif kind in ('retorno', 'paginacao'):
                 need(where, f, 4)
                 t = Type('class', 'SGT.WebService', f[1], where)
                 t.services = set(f[3].split(','))
                 t.element = True
                 if kind == 'retorno':
-                    t.members = [('CodigoMensagem', 'int', ''), ('DataRetorno', 'string', ''),
-                                 ('Mensagem', 'string', ''), ('Objeto', f[2], ''),
-                                 ('Status', 'boolean', '')]
+                    t.members = [('CodigoMensagem', 'int', '', where),
+                                 ('DataRetorno', 'string', '', where),
+                                 ('Mensagem', 'string', '', where), ('Objeto', f[2], '', where),
+                                 ('Status', 'boolean', '', where)]
                 else:
-                    t.members = [('Itens', f[2], ''), ('NumeroTotalDeRegistro', 'int', '')]
+                    t.members = [('Itens', f[2], '', where),
+                                 ('NumeroTotalDeRegistro', 'int', '', where)]
                 pool.add(t)
                 current = None
             elif kind == 'enum':
@@ -250,7 +252,7 @@ def parse_module(directory, name):
             for w in words:
                 if w not in FLAG_WORDS and w != 'itemname':
                     raise CatalogueError(f'{where}: unknown flag {w}')
-            current_class.members.append((f[1], f[2], words))
+            current_class.members.append((f[1], f[2], words, where))
         elif kind == 'array':
             need(where, f, 3)
             t = Type('array', ns, f[1], where)
@@ -286,7 +288,7 @@ def freight_selection(module, pool):
                 pending.append((op.where, tok))
     for t in declared:
         for m in t.members:
-            pending.append((t.where, m[1]))
+            pending.append((m[3], m[1]))
     reached = set()
     while pending:
         where, tok = pending.pop()
@@ -415,8 +417,8 @@ class Emitter:
                 continue
             if t.kind == 'class':
                 member_at[id(t)] = len(members)
-                for mname, tok, spec in t.members:
-                    ref, flags, items = self.member_flags(t.where, tok, spec)
+                for mname, tok, spec, where in t.members:
+                    ref, flags, items = self.member_flags(where, tok, spec)
                     members.append(f'    {{{cstr(mname)}, {self.ref_expr(ref)}, {flags}}},')
                     if items:
                         item = ref.type.item

@@ -65,7 +65,7 @@ TEST(SoapCatalogueGenerator, RejectsInconsistentOrMalformedLines) {
     };
     const Case cases[] = {
         {"unknown member type", kPessoa + "member\tIdade\tinteiro\n", kModule,
-         "freight_messages.tsv:1: type inteiro is unknown"},
+         "freight_messages.tsv:5: type inteiro is unknown"},
         {"name in two namespaces", kPessoa + "class\tB\tPessoa\tCargas\nmember\tX\tstring\n",
          kModule, "type Pessoa is ambiguous"},
         {"type used by a service that its list does not name",
