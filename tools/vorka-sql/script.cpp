@@ -28,6 +28,19 @@ bool isSlashLine(const std::vector<Token>& tokens, size_t i) {
         (i + 2 == tokens.size() && tokens[i + 1].kind == TokenKind::Space);
     return startOfLine && endOfLine;
 }
+// BEGIN opening an anonymous block, not a transaction ("BEGIN;", "BEGIN TRANSACTION").
+bool opensBlock(const std::vector<Token>& tokens, size_t i) {
+    if (!tokens[i].isWord(QLatin1StringView("BEGIN"))) return false;
+    for (size_t k = i + 1; k < tokens.size(); ++k) {
+        const Token& t = tokens[k];
+        if (t.isTrivia()) continue;
+        return !(t.isSymbol(QLatin1StringView(";")) || t.isWord(QLatin1StringView("TRANSACTION")) ||
+                 t.isWord(QLatin1StringView("IMMEDIATE")) ||
+                 t.isWord(QLatin1StringView("EXCLUSIVE")) ||
+                 t.isWord(QLatin1StringView("DEFERRED")));
+    }
+    return false;
+}
 }  // namespace
 
 std::vector<ScriptStatement> splitScript(const QString& script) {
@@ -52,7 +65,7 @@ std::vector<ScriptStatement> splitScript(const QString& script) {
             if (t.isTrivia() || t.isSymbol(QLatin1StringView(";"))) continue;
             started = true;
             current.line = t.line;
-            block = t.isWord(QLatin1StringView("BEGIN")) || t.isWord(QLatin1StringView("DECLARE"));
+            block = t.isWord(QLatin1StringView("DECLARE")) || opensBlock(tokens, i);
         }
         if (block) {
             if (t.isWord(QLatin1StringView("BEGIN")) || t.isWord(QLatin1StringView("CASE")))

@@ -1,0 +1,127 @@
+// vorka-sql: script splitting and --bind values in process, and the tool end to end on a
+// server directory provisioned with a login.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "script.h"
+#include "server/admin.h"
+
+namespace {
+
+TEST(DbVorkaSqlScript, SplitsAtSemicolonsSlashLinesAndWholeBlocks) {
+    const QString script = QStringLiteral(
+        "select 1 from dual;\n"
+        "-- a comment; with a semicolon\n"
+        "select ';' x,\n  2 from dual\n/\n"
+        "BEGIN\n  VORKA.PKG_VORKA.SET_EMPRESA(1);\n  DELETE VORKA.T;\nEND;\n"
+        "select 3 from dual where 4 / 2 = 2;;\n"
+        "begin transaction;\n"
+        "select 5 from dual");
+    const std::vector<vorkasql::ScriptStatement> s = vorkasql::splitScript(script);
+    ASSERT_EQ(s.size(), 6u);
+    EXPECT_EQ(s[0].text, QStringLiteral("select 1 from dual"));
+    EXPECT_EQ(s[0].line, 1);
+    EXPECT_EQ(s[1].text, QStringLiteral("select ';' x,\n  2 from dual"));
+    EXPECT_EQ(s[1].line, 3);
+    EXPECT_EQ(s[2].text,
+              QStringLiteral("BEGIN\n  VORKA.PKG_VORKA.SET_EMPRESA(1);\n  DELETE VORKA.T;\nEND;"));
+    EXPECT_EQ(s[2].line, 6);
+    EXPECT_EQ(s[3].text, QStringLiteral("select 3 from dual where 4 / 2 = 2"));
+    EXPECT_EQ(s[4].text, QStringLiteral("begin transaction"));
+    EXPECT_EQ(s[5].text, QStringLiteral("select 5 from dual"));
+    EXPECT_EQ(s[5].line, 12);
+    EXPECT_TRUE(vorkasql::returnsRows(QStringLiteral("  -- x\n SELECT 1")));
+    EXPECT_FALSE(vorkasql::returnsRows(QStringLiteral("delete t")));
+}
+
+TEST(DbVorkaSqlScript, ReadsBindValues) {
+    const struct {
+        const char* argument;
+        db::ParamType type;
+        QVariant value;
+    } cases[] = {
+        {"D=date:2026-03-05", db::ParamType::DateTime, QDateTime(QDate(2026, 3, 5), QTime(0, 0))},
+        {"N=42", db::ParamType::Integer, qint64(42)},
+        {":F=-2.5", db::ParamType::Float, -2.5},
+        {"S=S", db::ParamType::String, QStringLiteral("S")},
+        {"T=12abc", db::ParamType::String, QStringLiteral("12abc")},
+        {"E=", db::ParamType::String, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        const vorkasql::Binding b = vorkasql::parseBinding(QString::fromUtf8(c.argument));
+        EXPECT_EQ(b.type, c.type);
+        EXPECT_EQ(b.value, c.value);
+    }
+    EXPECT_EQ(vorkasql::parseBinding(QStringLiteral(":F=1")).name, QStringLiteral("F"));
+    EXPECT_THROW(vorkasql::parseBinding(QStringLiteral("novalue")), db::Error);
+    EXPECT_THROW(vorkasql::parseBinding(QStringLiteral("D=date:05/03/2026")), db::Error);
+}
+
+class DbVorkaSqlTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        server::provisionServer(
+            dir.path(),
+            {QStringLiteral("TESTER"), QStringLiteral("pw-test"), QStringLiteral("ROLEPW")}, 1000);
+    }
+
+    // Runs the tool on `script`; returns its exit code, standard output and error.
+    int run(const QString& script, const QStringList& extra, QString* out, QString* err) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VORKA_USER"), QStringLiteral("TESTER"));
+        env.insert(QStringLiteral("VORKA_PASSWORD"), QStringLiteral("pw-test"));
+        p.setProcessEnvironment(env);
+        p.start(qEnvironmentVariable("FRETE_BINARY_DIR") + QStringLiteral("/bin/vorka-sql"),
+                QStringList{QStringLiteral("--db"), dir.path()} + extra);
+        p.write(script.toUtf8());
+        p.closeWriteChannel();
+        p.waitForFinished(60000);
+        *out = QString::fromUtf8(p.readAllStandardOutput());
+        *err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(DbVorkaSqlTool, PrintsTsvReportsErrorsWithLinesAndGoesOn) {
+    QString out, err;
+    const int rc = run(
+        QStringLiteral("create table vorka.t_tool (id NUMBER(10), d DATE, s VARCHAR2(20));\n"
+                       "insert into vorka.t_tool values (1, :D, 'a\tb');\n"
+                       "selec oops;\n"
+                       "insert into vorka.t_tool values (:N, TO_DATE('05/03/2026 10:30:00',"
+                       " 'DD/MM/YYYY HH24:MI:SS'), :S);\n"
+                       "select id, d, s, 5/2 half from vorka.t_tool order by id;\n"),
+        {QStringLiteral("--bind"), QStringLiteral("D=date:2026-03-05"), QStringLiteral("--bind"),
+         QStringLiteral("N=2"), QStringLiteral("--bind"), QStringLiteral("S=x")},
+        &out, &err);
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(out,
+              QStringLiteral(
+                  "ID\tD\tS\tHALF\n1\t2026-03-05\ta\\tb\t2.5\n2\t2026-03-05 10:30:00\tx\t2.5\n"));
+    EXPECT_TRUE(err.contains(QStringLiteral("line 3:"))) << qPrintable(err);
+
+    const int stopped = run(QStringLiteral("selec oops;\nselect 1 from dual;\n"),
+                            {QStringLiteral("--stop-on-error")}, &out, &err);
+    EXPECT_EQ(stopped, 1);
+    EXPECT_TRUE(out.isEmpty());
+}
+
+TEST_F(DbVorkaSqlTool, RefusesAWrongLoginWithoutShowingThePassword) {
+    QString out, err;
+    const int rc = run(QStringLiteral("select 1 from dual;"),
+                       {QStringLiteral("--user"), QStringLiteral("TESTER"),
+                        QStringLiteral("--password"), QStringLiteral("Wrong-Secret-1")},
+                       &out, &err);
+    EXPECT_EQ(rc, 2);
+    EXPECT_TRUE(err.contains(QStringLiteral("ORA-01017"))) << qPrintable(err);
+    EXPECT_FALSE(err.contains(QStringLiteral("Wrong-Secret-1")));
+}
+
+}  // namespace
