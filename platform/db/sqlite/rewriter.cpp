@@ -1,5 +1,6 @@
 #include "rewriter.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 #include "../src/value_text.h"
@@ -340,6 +341,60 @@ Tokens rewriteTokens(const Tokens& t, const QStringList& parameterless, RewriteF
         out.push_back(tok);
     }
     return out;
+}
+
+bool isNumericText(const QString& text) {
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
+    return number.match(text).hasMatch();
+}
+
+// Oracle compares a column with a numeric string literal as numbers when the column holds
+// numbers. SQLite does so only for columns with numeric affinity, not for columns of a
+// compound select or of an expression: "Código" >= '72' becomes
+// "Código" >= CASE WHEN typeof("Código") IN ('integer','real') THEN 72 ELSE '72' END.
+void compareNumericLiteralsAsOracle(Tokens& t) {
+    for (int i = 0; i < static_cast<int>(t.size()); ++i) {
+        if (t[i].kind != TokenKind::String) continue;
+        const QString literal = unquote(t[i]);
+        if (!isNumericText(literal)) continue;
+        const int op = prevSig(t, i);
+        if (op < 0 || t[op].kind != TokenKind::Symbol ||
+            !QStringList({"=", "<>", "!=", "<", "<=", ">", ">="}).contains(t[op].text))
+            continue;
+        // The left operand: a column, possibly qualified, standing alone.
+        int first = prevSig(t, op);
+        if (first < 0 || !(t[first].kind == TokenKind::Quoted ||
+                           (t[first].kind == TokenKind::Word && !isReserved(t[first]))))
+            continue;
+        while (sigIs(t, prevSig(t, first), QLatin1StringView(".")) &&
+               prevSig(t, prevSig(t, first)) >= 0)
+            first = prevSig(t, prevSig(t, first));
+        const int before = prevSig(t, first);
+        const bool alone =
+            before < 0 || sigIs(t, before, QLatin1StringView("(")) ||
+            sigIs(t, before, QLatin1StringView(",")) ||
+            isWordIn(t[before], {"WHERE", "AND", "OR", "NOT", "ON", "WHEN", "HAVING"});
+        if (!alone) continue;
+        Tokens column;
+        for (int k = first; k <= prevSig(t, op); ++k)
+            if (!t[k].isTrivia()) column.push_back(t[k]);
+        Tokens replacement = {word(QStringLiteral("CASE")),   space(),
+                              word(QStringLiteral("WHEN")),   space(),
+                              word(QStringLiteral("typeof")), symbol(QStringLiteral("("))};
+        replacement.insert(replacement.end(), column.begin(), column.end());
+        for (const Token& tok :
+             {symbol(QStringLiteral(")")), space(), word(QStringLiteral("IN")), space(),
+              symbol(QStringLiteral("(")), stringLiteral(QStringLiteral("integer")),
+              symbol(QStringLiteral(",")), stringLiteral(QStringLiteral("real")),
+              symbol(QStringLiteral(")")), space(), word(QStringLiteral("THEN")), space(),
+              Token{TokenKind::Number, literal.trimmed()}, space(), word(QStringLiteral("ELSE")),
+              space(), t[i], space(), word(QStringLiteral("END"))})
+            replacement.push_back(tok);
+        t.erase(t.begin() + i);
+        t.insert(t.begin() + i, replacement.begin(), replacement.end());
+        i += static_cast<int>(replacement.size()) - 1;
+    }
 }
 
 // ORDER BY items sort NULLs as Oracle does: last when ascending, first when descending.
@@ -694,6 +749,7 @@ RewriteResult rewriteStatement(QStringView oracleSql, const QStringList& paramet
     nameSelectLists(tokens, result.facts, parameterlessFunctions);
     tokens = rewriteTokens(tokens, parameterlessFunctions, result.facts);
     orderNullsOracleStyle(tokens);
+    compareNumericLiteralsAsOracle(tokens);
     size_t pos = 0;
     Level tree = buildTree(tokens, pos, false);
     rewriteLevel(tree);

@@ -88,6 +88,10 @@ TEST_F(DbDialect, ResultsMatchOracle) {
          "SELECT ID FROM APP.MOVIMENTO WHERE DATA BETWEEN DATE '2026-03-06' AND "
          "TO_DATE('07/03/2026 23:59:59', 'DD/MM/YYYY HH24:MI:SS') ORDER BY ID",
          {"2", "3"}},
+        {"numeric text compares as a number with a numeric column",
+         "SELECT * FROM (SELECT 0 \"Código\" FROM DUAL UNION ALL SELECT CODIGO_EMPRESA FROM "
+         "APP.EMPRESA) WHERE \"Código\" >= '2'",
+         {"2"}},
         {"quoted alias keeps its case in a wrapped statement",
          "SELECT * FROM (SELECT 0 \"Código\", '< Todas >' \"Descrição\" FROM DUAL) "
          "WHERE Upper(\"Descrição\") LIKE '< T%'",
