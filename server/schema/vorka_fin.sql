@@ -1,22 +1,23 @@
 -- Schema VORKA_FIN: cities, postal codes and commission (entry) kinds.
+-- Tables read by key in joins are clustered on that key (WITHOUT ROWID): one search per lookup.
 
 CREATE TABLE IF NOT EXISTS VORKA_FIN.CIDADE (
     ID_CIDADE   NUMBER NOT NULL PRIMARY KEY,
     DESCRICAO   VARCHAR2(60) NOT NULL,
     UF          VARCHAR2(2) NOT NULL,
     CODIGO_IBGE NUMBER
-);
+) WITHOUT ROWID;
 
 CREATE TABLE IF NOT EXISTS VORKA_FIN.CEP (
     CEP           VARCHAR2(8) NOT NULL PRIMARY KEY,
     CODIGO_CIDADE NUMBER,
     LOGRADOURO    VARCHAR2(100),
     BAIRRO        VARCHAR2(60)
-);
+) WITHOUT ROWID;
 
 -- Kinds of current-account entries; OPERACAO 'C' credit, 'D' debit.
 CREATE TABLE IF NOT EXISTS VORKA_FIN.ESPECIE_COMISSAO (
     SEQUENCIAL_ESPECIE_COMISSAO NUMBER NOT NULL PRIMARY KEY,
     NOME                        VARCHAR2(80) NOT NULL,
     OPERACAO                    VARCHAR2(1) NOT NULL
-);
+) WITHOUT ROWID;

@@ -10,7 +10,7 @@
 namespace servertest {
 namespace {
 
-// Digest of every row of every demo table, in storage order.
+// Digest of every row of every demo table, in storage order (deterministic for one insert order).
 QByteArray contentDigest(sqlite3* db) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     for (const QString& schema : server::schemaNames()) {
@@ -24,8 +24,7 @@ QByteArray contentDigest(sqlite3* db) {
         sqlite3_prepare_v2(db, list.constData(), -1, &tables, nullptr);
         while (sqlite3_step(tables) == SQLITE_ROW) {
             const QByteArray table = reinterpret_cast<const char*>(sqlite3_column_text(tables, 0));
-            const QByteArray select =
-                "SELECT * FROM " + schema.toUtf8() + "." + table + " ORDER BY rowid";
+            const QByteArray select = "SELECT * FROM " + schema.toUtf8() + "." + table;
             sqlite3_stmt* rows = nullptr;
             sqlite3_prepare_v2(db, select.constData(), -1, &rows, nullptr);
             hash.addData(table);

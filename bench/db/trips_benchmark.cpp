@@ -1,0 +1,170 @@
+// bench_trips [--db DIR] [--receivings N] [--runs R]
+// Streams every row of the report's trips statement over a whole year and all companies,
+// through the engine (Oracle-dialect text, rewritten by the driver, server functions) and, as
+// the baseline measured in the same run, hand-written for SQLite over the same files.
+// Without --db a temporary server with N (default 100000) demo receivings is generated.
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "db/db.h"
+#include "demo_generator.h"
+#include "server/admin.h"
+#include "server/server_files.h"
+
+namespace {
+
+constexpr const char* kFirstDay = "2025-01-01 00:00:00";
+constexpr const char* kLastDay = "2025-12-31 00:00:00";
+
+QString readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    return QString::fromUtf8(file.readAll());
+}
+
+struct Run {
+    long long rows = 0;
+    double seconds = 0;
+};
+
+Run runThroughEngine(const QStringList& statement) {
+    db::Query query;
+    query.setDatabaseName(QStringLiteral("Bench_Data"));
+    query.setUniDirectional(true);
+    query.setSql(statement);
+    query.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(0);
+    query.paramByName(QStringLiteral("CODIGO_ENTIDADE")).setAsFloat(0);
+    query.paramByName(QStringLiteral("DATA_INICIAL"))
+        .setAsDateTime(QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
+    query.paramByName(QStringLiteral("DATA_FINAL"))
+        .setAsDateTime(QDateTime(QDate(2025, 12, 31), QTime(0, 0)));
+    query.paramByName(QStringLiteral("IMPRIME_RESUMO")).setAsString(QStringLiteral("N"));
+    query.paramByName(QStringLiteral("QUEBRA_PAGINA")).setAsString(QStringLiteral("N"));
+
+    QElapsedTimer timer;
+    timer.start();
+    Run run;
+    query.open();
+    for (; !query.eof(); query.next()) {
+        for (int i = 0; i < query.fieldCount(); ++i) (void)query.field(i).value();
+        ++run.rows;
+    }
+    run.seconds = double(timer.nsecsElapsed()) / 1e9;
+    return run;
+}
+
+Run runOnSqlite(sqlite3* db, const QByteArray& sql, const QByteArray& user) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_bind_double(statement, 1, 0);
+    sqlite3_bind_double(statement, 2, 0);
+    sqlite3_bind_text(statement, 3, kFirstDay, -1, SQLITE_STATIC);
+    sqlite3_bind_text(statement, 4, kLastDay, -1, SQLITE_STATIC);
+    sqlite3_bind_text(statement, 5, "N", -1, SQLITE_STATIC);
+    sqlite3_bind_text(statement, 6, "N", -1, SQLITE_STATIC);
+    sqlite3_bind_text(statement, 7, user.constData(), int(user.size()), SQLITE_STATIC);
+    Run run;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+            if (sqlite3_column_type(statement, i) == SQLITE_TEXT)
+                (void)sqlite3_column_text(statement, i);
+            else
+                (void)sqlite3_column_double(statement, i);
+        }
+        ++run.rows;
+    }
+    run.seconds = double(timer.nsecsElapsed()) / 1e9;
+    sqlite3_finalize(statement);
+    return run;
+}
+
+int benchmark(const QStringList& args) {
+    QString directory;
+    int receivings = 100000, runs = 3;
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--db"))
+            directory = args[i + 1];
+        else if (args[i] == QLatin1String("--receivings"))
+            receivings = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--runs"))
+            runs = std::max(1, args[i + 1].toInt());
+    }
+
+    std::optional<QTemporaryDir> temporary;
+    server::Credentials credentials{
+        qEnvironmentVariable("VORKA_USER"), qEnvironmentVariable("VORKA_PASSWORD"), {}};
+    if (directory.isEmpty()) {
+        temporary.emplace();
+        directory = temporary->path();
+        credentials = {QStringLiteral("BENCH"), QStringLiteral("bench-only-password"),
+                       QStringLiteral("BENCHROLEPASSWORD")};
+        server::provisionServer(directory, credentials, 1000);
+        server::ServerFiles files(directory);
+        demo::DemoOptions options;
+        options.receivings = receivings;
+        QElapsedTimer timer;
+        timer.start();
+        sqlite3_exec(files.handle(), "BEGIN", nullptr, nullptr, nullptr);
+        demo::generateDemoData(files.handle(), options);
+        sqlite3_exec(files.handle(), "COMMIT; ANALYZE", nullptr, nullptr, nullptr);
+        std::printf("generated %d demo receivings in %.2f s\n", receivings,
+                    double(timer.elapsed()) / 1000);
+    }
+
+    db::Database database(QStringLiteral("Bench_Data"));
+    database.setParams(db::ParamList({QStringLiteral("SERVER NAME=") + directory,
+                                      QStringLiteral("USER NAME=") + credentials.user,
+                                      QStringLiteral("PASSWORD=") + credentials.password}));
+    database.open();
+    QString engineText = readFile(QStringLiteral(VORKA_SERVER_STATEMENTS_DIR "/q_relatorio.sql"));
+    if (engineText.endsWith(QLatin1Char('\n'))) engineText.chop(1);
+    const QStringList engineStatement = engineText.split(QLatin1Char('\n'));
+    const QByteArray sqliteStatement = readFile(QStringLiteral(TRIPS_SQLITE_FILE)).toUtf8();
+    server::ServerFiles files(directory);
+
+    Run engine{0, 1e300}, baseline{0, 1e300};
+    for (int r = 0; r < runs; ++r) {  // interleaved, best of each
+        const Run e = runThroughEngine(engineStatement);
+        const Run b =
+            runOnSqlite(files.handle(), sqliteStatement, credentials.user.toUpper().toUtf8());
+        if (e.seconds < engine.seconds) engine = e;
+        if (b.seconds < baseline.seconds) baseline = b;
+    }
+    database.close();
+
+    std::printf("trips of 2025, all companies and carriers (best of %d runs)\n", runs);
+    std::printf("  engine (Oracle dialect): %lld rows in %.3f s, %.0f rows/s\n", engine.rows,
+                engine.seconds, double(engine.rows) / engine.seconds);
+    std::printf("  SQLite by hand:          %lld rows in %.3f s, %.0f rows/s\n", baseline.rows,
+                baseline.seconds, double(baseline.rows) / baseline.seconds);
+    std::printf("  ratio engine / SQLite:   %.2f (target <= 1.5; year in under 2 s)\n",
+                engine.seconds / baseline.seconds);
+    if (engine.rows != baseline.rows) {
+        std::printf("  row counts differ!\n");
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    try {
+        return benchmark(app.arguments());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench_trips: %s\n", error.what());
+        return 1;
+    }
+}
