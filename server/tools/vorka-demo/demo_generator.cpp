@@ -426,15 +426,15 @@ private:
         for (long long carrier : carriers_) {
             for (int month = 1; month <= 12; ++month) {
                 const int manual = int(random_.weighted({0.3, 0.35, 0.2, 0.15}));
-                for (int k = 0; k < manual; ++k) {
+                for (int k = 0; k < manual; ++k) {  // dated by day, as accounting entries are
                     const EntryKind& kind = kEntryKinds[std::size_t(random_.between(0, 5))];
                     const QDate date(options_.year, month, random_.between(1, 28));
                     std::optional<std::string> note;
                     if (random_.chance(0.7)) note = random_.pick(kEntryNotes);
                     entry.row(++id, carrier,
                               kCompanies[random_.weighted({0.4, 0.3, 0.2, 0.1})].code,
-                              dateText(date, random_.between(7, 18), random_.between(0, 59)), "FG",
-                              "M", kind.id, roundCents(random_.real(40.0, 2500.0)), note);
+                              dateText(date), "FG", "M", kind.id,
+                              roundCents(random_.real(40.0, 2500.0)), note);
                     ++summary_.entries;
                 }
                 // Automatic freight settlements: not manual, so the report leaves them out.
