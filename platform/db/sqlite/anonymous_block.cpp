@@ -117,18 +117,19 @@ const driver::ColumnInfo& BlockStatement::column(int) const {
     throw Error(QStringLiteral("An anonymous block returns no columns"));
 }
 
-void BlockStatement::runSteps(const std::vector<driver::BindValue>& params) {
+void BlockStatement::runSteps(const std::vector<driver::BindValue>& params,
+                              const QByteArray& sysdate) {
     ServerExtension* ext = serverExtension();
     for (Step& step : steps_) {
         if (step.sql) {
-            step.sql->run(params);
+            step.sql->run(params, sysdate);
             changes_ += step.sql->rowsAffected();
             step.sql->close();
             continue;
         }
         std::vector<QVariant> args;
         if (step.arguments) {
-            step.arguments->run(params);
+            step.arguments->run(params, sysdate);
             for (int i = 0; i < step.arguments->columnCount(); ++i) {
                 QVariant v = step.arguments->value(i);
                 args.push_back(v);
@@ -154,11 +155,10 @@ void BlockStatement::runSteps(const std::vector<driver::BindValue>& params) {
 }
 
 void BlockStatement::execute(const std::vector<driver::BindValue>& params) {
-    handle_->context.startStatement();
     changes_ = 0;
     execSimple(handle_->db, "SAVEPOINT vorka_block");
     try {
-        runSteps(params);
+        runSteps(params, currentSysdate());
     } catch (...) {
         sqlite3_exec(handle_->db, "ROLLBACK TO vorka_block", nullptr, nullptr, nullptr);
         sqlite3_exec(handle_->db, "RELEASE vorka_block", nullptr, nullptr, nullptr);

@@ -35,7 +35,7 @@ private:
         std::unique_ptr<SqlStatement> arguments;  // "SELECT arg1, arg2 ..." or none
         std::unique_ptr<SqlStatement> sql;        // any other step
     };
-    void runSteps(const std::vector<driver::BindValue>& params);
+    void runSteps(const std::vector<driver::BindValue>& params, const QByteArray& sysdate);
 
     SharedHandle handle_;
     std::vector<Step> steps_;

@@ -10,8 +10,8 @@
 
 namespace db::sqlite {
 
-void ConnectionContext::startStatement() {
-    statementTime = dateTimeText(QDateTime::currentDateTime()).toUtf8();
+QByteArray currentSysdate() {
+    return dateTimeText(QDateTime::currentDateTime()).toUtf8();
 }
 
 namespace {
@@ -49,12 +49,6 @@ bool isAscii(const QByteArray& text) {
 void userFunction(sqlite3_context* ctx, int, sqlite3_value**) {
     auto* context = static_cast<ConnectionContext*>(sqlite3_user_data(ctx));
     resultText(ctx, context->state.user.toUtf8());
-}
-
-void sysdateFunction(sqlite3_context* ctx, int, sqlite3_value**) {
-    auto* context = static_cast<ConnectionContext*>(sqlite3_user_data(ctx));
-    if (context->statementTime.isEmpty()) context->startStatement();
-    resultText(ctx, context->statementTime);
 }
 
 void concatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -202,13 +196,12 @@ void registerDialectFunctions(sqlite3* db, ConnectionContext* context) {
         void (*fn)(sqlite3_context*, int, sqlite3_value**);
     };
     const Entry entries[] = {
-        {"ora_user", 0, false, userFunction},     {"ora_sysdate", 0, false, sysdateFunction},
-        {"ora_concat", -1, true, concatFunction}, {"ora_to_date", 1, true, toDateFunction},
-        {"ora_to_date", 2, true, toDateFunction}, {"upper", 1, true, caseFunction<true>},
-        {"lower", 1, true, caseFunction<false>},  {"like", 2, true, likeFunction},
-        {"like", 3, true, likeFunction},          {"substr", 2, true, substrFunction},
-        {"substr", 3, true, substrFunction},      {"round", 1, true, roundFunction},
-        {"round", 2, true, roundFunction},
+        {"ora_user", 0, false, userFunction},     {"ora_concat", -1, true, concatFunction},
+        {"ora_to_date", 1, true, toDateFunction}, {"ora_to_date", 2, true, toDateFunction},
+        {"upper", 1, true, caseFunction<true>},   {"lower", 1, true, caseFunction<false>},
+        {"like", 2, true, likeFunction},          {"like", 3, true, likeFunction},
+        {"substr", 2, true, substrFunction},      {"substr", 3, true, substrFunction},
+        {"round", 1, true, roundFunction},        {"round", 2, true, roundFunction},
     };
     for (const Entry& e : entries) {
         const int flags = SQLITE_UTF8 | (e.deterministic ? SQLITE_DETERMINISTIC : 0);

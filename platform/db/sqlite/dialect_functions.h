@@ -1,4 +1,4 @@
-// SQL functions that give SQLite Oracle's semantics: USER, SYSDATE, NULL-tolerant
+// SQL functions that give SQLite Oracle's semantics: USER, NULL-tolerant
 // concatenation, TO_DATE, and overrides of UPPER, LOWER, LIKE, SUBSTR and ROUND.
 #pragma once
 
@@ -13,9 +13,10 @@ namespace db::sqlite {
 // Per-connection state the functions read; outlives the connection's statements.
 struct ConnectionContext {
     SessionState state;
-    QByteArray statementTime;  // SYSDATE of the running statement, "YYYY-MM-DD HH:MM:SS"
-    void startStatement();     // fixes SYSDATE for the statement about to run
 };
+
+// SYSDATE for a statement about to run: local time, "YYYY-MM-DD HH:MM:SS".
+QByteArray currentSysdate();
 
 // Throws db::Error when SQLite refuses a registration.
 void registerDialectFunctions(sqlite3* db, ConnectionContext* context);

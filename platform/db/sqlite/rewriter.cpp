@@ -331,7 +331,8 @@ Tokens rewriteTokens(const Tokens& t, const QStringList& parameterless, RewriteF
             continue;
         }
         if (!call && !followedByDot && tok.isWord(QLatin1StringView("SYSDATE"))) {
-            out.push_back(word(QLatin1String(dialect::kSysdate) + QStringLiteral("()")));
+            out.push_back({TokenKind::Parameter,
+                           QLatin1Char(':') + QLatin1String(dialect::kSysdateParameter)});
             continue;
         }
         if (call && tok.isWord(QLatin1StringView("NVL"))) {

@@ -30,7 +30,9 @@ struct RewriteResult {
 // Names of the SQL functions the rewritten text calls; the driver registers them.
 namespace dialect {
 inline constexpr const char* kUser = "ora_user";
-inline constexpr const char* kSysdate = "ora_sysdate";
+// SYSDATE becomes this parameter, bound with the local time when the statement runs, so it
+// is fixed for the whole statement however its rows are fetched.
+inline constexpr const char* kSysdateParameter = "ORA$SYSDATE";
 inline constexpr const char* kConcat = "ora_concat";
 inline constexpr const char* kToDate = "ora_to_date";
 }  // namespace dialect

@@ -118,13 +118,20 @@ QVariant columnValue(sqlite3_stmt* stmt, int index, FieldKind kind,
     return {};
 }
 
-void bindParameters(sqlite3* db, sqlite3_stmt* stmt, const std::vector<driver::BindValue>& params) {
+void bindParameters(sqlite3* db, sqlite3_stmt* stmt, const std::vector<driver::BindValue>& params,
+                    const QByteArray& sysdate) {
     sqlite3_clear_bindings(stmt);
     const int count = sqlite3_bind_parameter_count(stmt);
     for (int i = 1; i <= count; ++i) {
         const char* raw = sqlite3_bind_parameter_name(stmt, i);
         if (!raw) continue;
         const QLatin1StringView name(raw + 1);  // without the colon
+        if (name == QLatin1StringView(dialect::kSysdateParameter)) {
+            if (sqlite3_bind_text(stmt, i, sysdate.constData(), static_cast<int>(sysdate.size()),
+                                  SQLITE_TRANSIENT) != SQLITE_OK)
+                throwSqliteError(db);
+            continue;
+        }
         const driver::BindValue* bound = nullptr;
         for (const driver::BindValue& p : params)
             if (p.name == name) bound = &p;
@@ -212,16 +219,15 @@ void SqlStatement::step(sqlite3_stmt* stmt) {
 }
 
 void SqlStatement::execute(const std::vector<driver::BindValue>& params) {
-    handle_->context.startStatement();
-    run(params);
+    run(params, currentSysdate());
 }
 
-void SqlStatement::run(const std::vector<driver::BindValue>& params) {
+void SqlStatement::run(const std::vector<driver::BindValue>& params, const QByteArray& sysdate) {
     close();
     changes_ = 0;
     for (size_t k = 0; k < statements_.size(); ++k) {
         sqlite3_stmt* stmt = statements_[k];
-        bindParameters(handle_->db, stmt, params);
+        bindParameters(handle_->db, stmt, params, sysdate);
         step(stmt);
         if (k + 1 < statements_.size()) {
             while (hasRow_) step(stmt);

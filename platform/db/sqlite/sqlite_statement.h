@@ -30,8 +30,10 @@ using SharedHandle = std::shared_ptr<DatabaseHandle>;
 // The server's message of the connection's last error, as a db::Error.
 [[noreturn]] void throwSqliteError(sqlite3* db);
 
-// Binds `params` to the named parameters of `stmt`; parameters without a value are NULL.
-void bindParameters(sqlite3* db, sqlite3_stmt* stmt, const std::vector<driver::BindValue>& params);
+// Binds `params` to the named parameters of `stmt`, and `sysdate` to the rewritten SYSDATE;
+// parameters without a value are NULL.
+void bindParameters(sqlite3* db, sqlite3_stmt* stmt, const std::vector<driver::BindValue>& params,
+                    const QByteArray& sysdate);
 
 class SqlStatement : public driver::Statement {
 public:
@@ -40,8 +42,8 @@ public:
     ~SqlStatement() override;
 
     void execute(const std::vector<driver::BindValue>& params) override;
-    // Runs without fixing a new SYSDATE: a step of an anonymous block.
-    void run(const std::vector<driver::BindValue>& params);
+    // Runs with the SYSDATE of an enclosing statement: a step of an anonymous block.
+    void run(const std::vector<driver::BindValue>& params, const QByteArray& sysdate);
     bool hasRow() const override { return hasRow_; }
     void advance() override;
     int columnCount() const override { return static_cast<int>(columns_.size()); }

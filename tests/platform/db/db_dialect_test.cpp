@@ -1,6 +1,9 @@
 // Oracle semantics that show in results, run through the engine on a scratch server.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "test_server.h"
 
 namespace {
@@ -138,6 +141,25 @@ TEST_F(DbDialect, FieldKindsAndNames) {
     EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("id")).asFloat(), 3.0);
     const QDateTime now = QDateTime::currentDateTime();
     EXPECT_LT(std::abs(q.fieldByName(QStringLiteral("Data")).asDateTime().secsTo(now)), 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DbDialect, SysdateIsFixedForTheWholeStatement) {
+    db::Query q;
+    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.setUniDirectional(true);
+    q.setSql({QStringLiteral("SELECT SYSDATE \"Data\" FROM APP.MOVIMENTO")});
+    q.open();
+    const QDateTime first = q.field(0).asDateTime();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    // Another statement runs on the same connection while the first still streams.
+    EXPECT_EQ(server.rows(QStringLiteral("select 1 from dual")), QStringList{"1"});
+    q.next();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.field(0).asDateTime(), first);
 }
 
 }  // namespace
