@@ -14,7 +14,7 @@ struct HostRun {
 
 HostRun runHost(const QStringList& arguments) {
     QProcess process;
-    process.setProgram(qEnvironmentVariable("FRETE_BINARY_DIR") + "/bin/erp-host");
+    process.setProgram(spine_test::buildDir() + "/bin/erp-host");
     process.setArguments(arguments);
     process.start();
     EXPECT_TRUE(process.waitForFinished(120000));
@@ -23,7 +23,7 @@ HostRun runHost(const QStringList& arguments) {
             QString::fromUtf8(process.readAllStandardError())};
 }
 
-TEST(ErpHost, ScriptedRunsHandOverAndExitCleanly) {
+TEST(SpineErpHost, ScriptedRunsHandOverAndExitCleanly) {
     spine_test::Server server;  // its deployment settings are the host's environment too
     for (const char* mode : {"modal", "modeless"}) {
         SCOPED_TRACE(mode);
@@ -36,7 +36,7 @@ TEST(ErpHost, ScriptedRunsHandOverAndExitCleanly) {
     }
 }
 
-TEST(ErpHost, RefusedLoginIsAClearErrorWithoutThePassword) {
+TEST(SpineErpHost, RefusedLoginIsAClearErrorWithoutThePassword) {
     spine_test::Server server;
     qputenv("VORKA_PASSWORD", "senha-errada");
     const HostRun run = runHost({"--db", server.directory(), "--close-after", "0"});
@@ -45,7 +45,7 @@ TEST(ErpHost, RefusedLoginIsAClearErrorWithoutThePassword) {
     EXPECT_FALSE(run.err.contains("senha-errada"));
 }
 
-TEST(ErpHost, BadOptionsAreRefused) {
+TEST(SpineErpHost, BadOptionsAreRefused) {
     for (const QStringList& arguments :
          {QStringList{"--language", "x"}, QStringList{"--open-report", "sideways"}}) {
         const HostRun run = runHost(arguments);
@@ -54,7 +54,7 @@ TEST(ErpHost, BadOptionsAreRefused) {
     }
 }
 
-TEST(ErpHost, DumpsTheRegistryWithoutADatabase) {
+TEST(SpineErpHost, DumpsTheRegistryWithoutADatabase) {
     const HostRun run = runHost({"--dump-registry", "--db", "/nonexistent"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_FALSE(run.out.isEmpty());

@@ -20,7 +20,7 @@ private:
     int id_;
 };
 
-TEST(Application, DestroysWhatItOwnsNewestFirstAndSkipsWhatIsGone) {
+TEST(SpineApplication, DestroysWhatItOwnsNewestFirstAndSkipsWhatIsGone) {
     std::vector<int> destroyed;
     {
         ui::Application app;
@@ -32,7 +32,7 @@ TEST(Application, DestroysWhatItOwnsNewestFirstAndSkipsWhatIsGone) {
     EXPECT_EQ(destroyed, (std::vector<int>{2, 3, 1}));
 }
 
-TEST(Application, UsesTheRunningQtApplicationAndCreatesItsWindowOnDemand) {
+TEST(SpineApplication, UsesTheRunningQtApplicationAndCreatesItsWindowOnDemand) {
     ui::Application app;
     EXPECT_FALSE(app.ownsQtApplication());  // the test main already runs one
     EXPECT_EQ(ui::Application::instance(), &app);
@@ -43,12 +43,12 @@ TEST(Application, UsesTheRunningQtApplicationAndCreatesItsWindowOnDemand) {
     EXPECT_FALSE(window.isVisible());
 }
 
-TEST(Application, OnlyOneAtATime) {
+TEST(SpineApplication, OnlyOneAtATime) {
     ui::Application app;
     EXPECT_THROW(ui::Application second, std::logic_error);
 }
 
-TEST(Application, HostExecutableDirIsTheProgramsFolder) {
+TEST(SpineApplication, HostExecutableDirIsTheProgramsFolder) {
     EXPECT_EQ(ui::hostExecutableDir(),
               QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath());
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(ComponentPack, StartsInOrderCleansUpLastFirstAndOnlyOnce) {
+TEST(SpineComponentPack, StartsInOrderCleansUpLastFirstAndOnlyOnce) {
     ui::ComponentPack& pack = ui::ComponentPack::instance();
     QString log;
     pack.registerModule(

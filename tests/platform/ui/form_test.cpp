@@ -13,7 +13,7 @@
 
 namespace {
 
-TEST(Form, QtModalLoopEndsWithTheModalResult) {
+TEST(SpineForm, QtModalLoopEndsWithTheModalResult) {
     ui::Form form;
     form.setCaption("Janela");
     QTimer::singleShot(0, &form, [&] {
@@ -25,13 +25,13 @@ TEST(Form, QtModalLoopEndsWithTheModalResult) {
     EXPECT_FALSE(form.showingModally());
 }
 
-TEST(Form, ClosingAModalFormGivesCancel) {
+TEST(SpineForm, ClosingAModalFormGivesCancel) {
     ui::Form form;
     QTimer::singleShot(0, &form, [&] { form.close(); });
     EXPECT_EQ(form.showModal(), ui::ModalResult::Cancel);
 }
 
-TEST(Form, ModalResultOnAModelessFormIsOnlyStored) {
+TEST(SpineForm, ModalResultOnAModelessFormIsOnlyStored) {
     ui::Form form;
     form.show();
     form.setModalResult(ui::ModalResult::Ok);
@@ -39,7 +39,7 @@ TEST(Form, ModalResultOnAModelessFormIsOnlyStored) {
     EXPECT_EQ(form.modalResult(), ui::ModalResult::Ok);
 }
 
-TEST(Form, EscapeAndEnterHaveNoBuiltInMeaning) {
+TEST(SpineForm, EscapeAndEnterHaveNoBuiltInMeaning) {
     ui::Form form;
     form.show();
     QTest::keyClick(&form, Qt::Key_Escape);
@@ -47,7 +47,7 @@ TEST(Form, EscapeAndEnterHaveNoBuiltInMeaning) {
     EXPECT_TRUE(form.isVisible());
 }
 
-TEST(ScriptedInteraction, ShowsTheFormRunsTheScriptAndRecords) {
+TEST(SpineScriptedInteraction, ShowsTheFormRunsTheScriptAndRecords) {
     ui::ScriptedInteraction script;
     ui::ScopedInteraction scope(script);
     ui::Form form;
@@ -65,14 +65,14 @@ TEST(ScriptedInteraction, ShowsTheFormRunsTheScriptAndRecords) {
     EXPECT_EQ(script.modalShowings[0].className, "ui::Form");
 }
 
-TEST(ScriptedInteraction, WithoutScriptTheFormsOwnResultOrCancel) {
+TEST(SpineScriptedInteraction, WithoutScriptTheFormsOwnResultOrCancel) {
     ui::ScriptedInteraction script;
     ui::ScopedInteraction scope(script);
     ui::Form form;
     EXPECT_EQ(form.showModal(), ui::ModalResult::Cancel);
 }
 
-TEST(ScriptedInteraction, AnswersMessagesInOrderThenWithTheFirstButton) {
+TEST(SpineScriptedInteraction, AnswersMessagesInOrderThenWithTheFirstButton) {
     ui::ScriptedInteraction script;
     ui::ScopedInteraction scope(script);
     script.messageAnswers = {ui::Button::No};
@@ -82,7 +82,7 @@ TEST(ScriptedInteraction, AnswersMessagesInOrderThenWithTheFirstButton) {
     EXPECT_EQ(script.messages.size(), 2u);
 }
 
-TEST(BusyCursor, RestoresTheDefaultCursorAlsoOnFailure) {
+TEST(SpineBusyCursor, RestoresTheDefaultCursorAlsoOnFailure) {
     ui::ScriptedInteraction script;
     ui::ScopedInteraction scope(script);
     try {
@@ -95,7 +95,7 @@ TEST(BusyCursor, RestoresTheDefaultCursorAlsoOnFailure) {
     EXPECT_EQ(script.cursorChanges, (std::vector<bool>{true, false}));
 }
 
-TEST(QtInteraction, BusyCursorIsScreenWideNotAStack) {
+TEST(SpineQtInteraction, BusyCursorIsScreenWideNotAStack) {
     ui::interaction().setBusyCursor(true);
     ui::interaction().setBusyCursor(true);
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
@@ -104,7 +104,7 @@ TEST(QtInteraction, BusyCursorIsScreenWideNotAStack) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST(QtInteraction, ClipboardRoundTrip) {
+TEST(SpineQtInteraction, ClipboardRoundTrip) {
     ui::interaction().setClipboardText("****** Mensagem Técnica ******\r\n");
     EXPECT_EQ(ui::interaction().clipboardText(), "****** Mensagem Técnica ******\r\n");
 }

@@ -11,9 +11,9 @@
 
 namespace {
 
-using spine_test::LibraryTest;
+using spine_test::SpineLibraryTest;
 
-class DataModuleTest : public LibraryTest {
+class SpineDataModuleTest : public SpineLibraryTest {
 protected:
     db::Database& database() { return DataModule_Library->Database1; }
 
@@ -27,7 +27,7 @@ protected:
     }
 };
 
-TEST_F(DataModuleTest, DefaultParametersComeFromTheDeploymentSettings) {
+TEST_F(SpineDataModuleTest, DefaultParametersComeFromTheDeploymentSettings) {
     const db::ParamList& params = database().params();
     EXPECT_EQ(params.lines().size(), 21);
     EXPECT_EQ(params.lines().first(), "SERVER NAME=" + server.directory());
@@ -40,7 +40,7 @@ TEST_F(DataModuleTest, DefaultParametersComeFromTheDeploymentSettings) {
     EXPECT_EQ(DataModule_Library->siLangDispatcher_Main->activeLanguage(), 1);
 }
 
-TEST_F(DataModuleTest, SelfOpenedConnectionTellsTheServerTheDefaultCompany) {
+TEST_F(SpineDataModuleTest, SelfOpenedConnectionTellsTheServerTheDefaultCompany) {
     const std::pair<QVariant, int> cases[] = {
         {QVariant(), 1},                           // missing
         {QVariant("7"), 7}, {QVariant("abc"), 1},  // not a number
@@ -54,7 +54,7 @@ TEST_F(DataModuleTest, SelfOpenedConnectionTellsTheServerTheDefaultCompany) {
     }
 }
 
-TEST_F(DataModuleTest, RefusedRoleStopsTheSequenceWithoutRevealingThePassword) {
+TEST_F(SpineDataModuleTest, RefusedRoleStopsTheSequenceWithoutRevealingThePassword) {
     const QByteArray wrong = "WRONGROLEPASSWORD123";
     qputenv("VORKA_ROLE_PASSWORD", wrong);
     try {
@@ -68,12 +68,12 @@ TEST_F(DataModuleTest, RefusedRoleStopsTheSequenceWithoutRevealingThePassword) {
     EXPECT_EQ(EmpresaAtual().toInt(), 0);
 }
 
-TEST_F(DataModuleTest, SetEmpresaSetsTheSessionsCompany) {
+TEST_F(SpineDataModuleTest, SetEmpresaSetsTheSessionsCompany) {
     DataModule_Library->SetEmpresa(4);
     EXPECT_EQ(EmpresaAtual().toInt(), 4);
 }
 
-class LocalizationFileTest : public DataModuleTest {
+class SpineLocalizationFileTest : public SpineDataModuleTest {
 protected:
     QTemporaryDir folder;
 
@@ -85,7 +85,7 @@ protected:
     i18n::Localizer& localizer() { return DataModule_Library->cxLocalizer; }
 };
 
-TEST_F(LocalizationFileTest, TakesTheSecondTranslationLoweredToTheLastPresent) {
+TEST_F(SpineLocalizationFileTest, TakesTheSecondTranslationLoweredToTheLastPresent) {
     const std::tuple<QByteArray, int, QString> cases[] = {
         {"[English]\nButtonCancel=Cancel\n[Português]\nButtonCancel=Cancelar\n[Español]\n", 1,
          "Cancelar"},
@@ -101,7 +101,7 @@ TEST_F(LocalizationFileTest, TakesTheSecondTranslationLoweredToTheLastPresent) {
     }
 }
 
-TEST_F(LocalizationFileTest, MissingOrCorruptFileKeepsTheBuiltInTexts) {
+TEST_F(SpineLocalizationFileTest, MissingOrCorruptFileKeepsTheBuiltInTexts) {
     DataModule_Library->loadLocalization(folder.path());
     EXPECT_FALSE(localizer().active());
     writeFile("ButtonCancel=Cancelar\n[Português]\n");

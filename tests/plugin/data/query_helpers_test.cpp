@@ -22,9 +22,9 @@ QByteArray bmpBytes() {
     return bytes;
 }
 
-class QueryHelpersTest : public spine_test::LibraryTest {
+class SpineQueryHelpersTest : public spine_test::SpineLibraryTest {
 protected:
-    QueryHelpersTest() {
+    SpineQueryHelpersTest() {
         server.raw("DELETE FROM VORKA_FIS.EMPRESA");
         server.raw(
             "INSERT INTO VORKA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES "
@@ -37,12 +37,12 @@ protected:
     }
 };
 
-TEST_F(QueryHelpersTest, NomeEmpresaCapitalisesPlainLettersOnly) {
+TEST_F(SpineQueryHelpersTest, NomeEmpresaCapitalisesPlainLettersOnly) {
     EXPECT_EQ(NomeEmpresa(3), "FRIGORíFICO SãO JOãO LTDA - AçOUGUE");
     EXPECT_EQ(NomeEmpresa(99), "");
 }
 
-TEST_F(QueryHelpersTest, NomeEmpresaOfZeroOrLessAsksNothing) {
+TEST_F(SpineQueryHelpersTest, NomeEmpresaOfZeroOrLessAsksNothing) {
     // A database that cannot connect proves that no query runs.
     db::Database& database = DataModule_Library->Database1;
     database.close();
@@ -52,7 +52,7 @@ TEST_F(QueryHelpersTest, NomeEmpresaOfZeroOrLessAsksNothing) {
     EXPECT_THROW(NomeEmpresa(3), std::exception);
 }
 
-TEST_F(QueryHelpersTest, BuscaValorBindsTheKeyAsText) {
+TEST_F(SpineQueryHelpersTest, BuscaValorBindsTheKeyAsText) {
     server.raw("DELETE FROM VORKA_VEN.ENTIDADE");
     server.raw(
         "INSERT INTO VORKA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME) VALUES "
@@ -76,7 +76,7 @@ TEST_F(QueryHelpersTest, BuscaValorBindsTheKeyAsText) {
     }
 }
 
-TEST_F(QueryHelpersTest, LogotipoEmpresaGivesBitmapsOnly) {
+TEST_F(SpineQueryHelpersTest, LogotipoEmpresaGivesBitmapsOnly) {
     setLogo(bmpBytes());
     const std::optional<QImage> logo = LogotipoEmpresa();
     ASSERT_TRUE(logo.has_value());
@@ -92,7 +92,7 @@ TEST_F(QueryHelpersTest, LogotipoEmpresaGivesBitmapsOnly) {
     EXPECT_FALSE(LogotipoEmpresa().has_value());
 }
 
-TEST_F(QueryHelpersTest, LogotipoEmpresaSwallowsFailures) {
+TEST_F(SpineQueryHelpersTest, LogotipoEmpresaSwallowsFailures) {
     db::Database& database = DataModule_Library->Database1;
     database.close();
     database.setParams(db::ParamList(QStringList{"SERVER NAME=/nonexistent/server"}));
@@ -100,7 +100,7 @@ TEST_F(QueryHelpersTest, LogotipoEmpresaSwallowsFailures) {
     EXPECT_TRUE(script.messages.empty());
 }
 
-TEST_F(QueryHelpersTest, EmpresaAtualIsAThirtyTwoBitIntegerZeroWhenNull) {
+TEST_F(SpineQueryHelpersTest, EmpresaAtualIsAThirtyTwoBitIntegerZeroWhenNull) {
     const QVariant company = EmpresaAtual();
     EXPECT_EQ(company.typeId(), QMetaType::Int);
     EXPECT_EQ(company.toInt(), 3);
@@ -111,7 +111,7 @@ TEST_F(QueryHelpersTest, EmpresaAtualIsAThirtyTwoBitIntegerZeroWhenNull) {
     DataModule_Library->Database1.close();  // before that connection goes
 }
 
-TEST_F(QueryHelpersTest, DataHoraServidorIsTheServersClockInDays) {
+TEST_F(SpineQueryHelpersTest, DataHoraServidorIsTheServersClockInDays) {
     const double local = db::toDayCount(QDateTime::currentDateTime());
     EXPECT_NEAR(DataHoraServidor(), local, 5.0 / (24 * 60));
 }

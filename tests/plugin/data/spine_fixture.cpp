@@ -2,12 +2,18 @@
 
 #include <sqlite3.h>
 
+#include <QCoreApplication>
+
 #include "host/Exports.h"
 #include "host/LibraryLifecycle.h"
 #include "server/admin.h"
 #include "server/server_files.h"
 
 namespace spine_test {
+
+QString buildDir() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/..");
+}
 
 db::ParamList loginParams(const QString& directory) {
     return db::ParamList(
@@ -90,11 +96,11 @@ int Server::handOverRowCount() {
     return hostValue("select count(*) from vorka.vorka_session").toInt();
 }
 
-LibraryTest::LibraryTest() {
+SpineLibraryTest::SpineLibraryTest() {
     host::libraryLoad();
 }
 
-LibraryTest::~LibraryTest() {
+SpineLibraryTest::~SpineLibraryTest() {
     LibExit();
     host::libraryUnload();
 }

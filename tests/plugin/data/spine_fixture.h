@@ -43,14 +43,17 @@ private:
     std::unique_ptr<db::Database> hostDatabase_;
 };
 
+// The build tree this test runs from (tests run from <build>/bin).
+QString buildDir();
+
 // Connection parameters of the test login on `directory`.
 db::ParamList loginParams(const QString& directory);
 
 // The library loaded as at dlopen, released as by LibExit and unload.
-class LibraryTest : public ::testing::Test {
+class SpineLibraryTest : public ::testing::Test {
 protected:
-    LibraryTest();
-    ~LibraryTest() override;
+    SpineLibraryTest();
+    ~SpineLibraryTest() override;
 
     Server server;
     ui::ScriptedInteraction script;

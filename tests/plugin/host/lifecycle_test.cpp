@@ -20,9 +20,9 @@
 
 namespace {
 
-using spine_test::LibraryTest;
+using spine_test::SpineLibraryTest;
 
-TEST_F(LibraryTest, LoadCreatesTheLibraryWideInstancesWithoutDatabaseWork) {
+TEST_F(SpineLibraryTest, LoadCreatesTheLibraryWideInstancesWithoutDatabaseWork) {
     EXPECT_FALSE(F_PesquisaGlobal.isNull());
     EXPECT_FALSE(F_PesquisaGlobal2.isNull());
     EXPECT_FALSE(F_PesquisaGlobal5.isNull());
@@ -35,7 +35,7 @@ TEST_F(LibraryTest, LoadCreatesTheLibraryWideInstancesWithoutDatabaseWork) {
     EXPECT_FALSE(ui::Application::instance()->hasCustomExceptionHandler());
 }
 
-TEST_F(LibraryTest, LibExitFreesEverythingAndASecondCallDoesNothing) {
+TEST_F(SpineLibraryTest, LibExitFreesEverythingAndASecondCallDoesNothing) {
     QPointer<TF_Erro> error = F_Erro.data();
     LibExit();
     EXPECT_TRUE(F_PesquisaGlobal.isNull() && F_PesquisaGlobal2.isNull() &&
@@ -48,7 +48,7 @@ TEST_F(LibraryTest, LibExitFreesEverythingAndASecondCallDoesNothing) {
     EXPECT_THROW(Ex_F_Rel_Frete_Compra(0, 0), std::runtime_error);
 }
 
-TEST_F(LibraryTest, ErrorsGoToTheMessageBoxBeforeDBSyncAndToTheErrorDialogAfter) {
+TEST_F(SpineLibraryTest, ErrorsGoToTheMessageBoxBeforeDBSyncAndToTheErrorDialogAfter) {
     QPushButton button;
     ui::connect(&button, &QPushButton::clicked, &button,
                 [] { throw std::runtime_error("ORA-00942: table or view does not exist"); });
@@ -70,7 +70,7 @@ TEST_F(LibraryTest, ErrorsGoToTheMessageBoxBeforeDBSyncAndToTheErrorDialogAfter)
     EXPECT_EQ(script.messages.size(), 1u);  // nothing more in message boxes
 }
 
-TEST(LibraryUnload, WithoutLibExitReleasesEverythingAnyway) {
+TEST(SpineLibraryUnload, WithoutLibExitReleasesEverythingAnyway) {
     spine_test::Server server;
     ui::ScriptedInteraction script;
     ui::ScopedInteraction scope(script);

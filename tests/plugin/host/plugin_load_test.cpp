@@ -13,7 +13,7 @@
 namespace {
 
 QString pluginPath() {
-    return qEnvironmentVariable("FRETE_BINARY_DIR") + "/lib/libfrete_compra.so";
+    return spine_test::buildDir() + "/lib/libfrete_compra.so";
 }
 
 bool pluginMapped() {
@@ -27,7 +27,7 @@ Entry entry(void* library, const char* name) {
     return reinterpret_cast<Entry>(dlsym(library, name));
 }
 
-TEST(PluginLoad, LoadSyncExitUnloadRepeatedly) {
+TEST(SpinePluginLoad, LoadSyncExitUnloadRepeatedly) {
     spine_test::Server server;
     const int widgetsBefore = QApplication::allWidgets().size();
     for (int cycle = 0; cycle < 3; ++cycle) {
@@ -54,7 +54,7 @@ TEST(PluginLoad, LoadSyncExitUnloadRepeatedly) {
     }
 }
 
-TEST(PluginLoad, ErrorsOfAnEntryReachTheHost) {
+TEST(SpinePluginLoad, ErrorsOfAnEntryReachTheHost) {
     void* library = dlopen(pluginPath().toUtf8().constData(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     db::Session other("Other host");

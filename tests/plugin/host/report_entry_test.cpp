@@ -14,10 +14,10 @@ namespace {
 
 const QString kClockWarning = "Data/hora do servidor é muito diferente do computador local.";
 
-class ReportEntryTest : public spine_test::LibraryTest {
+class SpineReportEntryTest : public spine_test::SpineLibraryTest {
 protected:
-    ReportEntryTest() : savedClocks_(host::clocks()) { DBSync(0, server.hostHandle(), 0); }
-    ~ReportEntryTest() override { host::clocks() = savedClocks_; }
+    SpineReportEntryTest() : savedClocks_(host::clocks()) { DBSync(0, server.hostHandle(), 0); }
+    ~SpineReportEntryTest() override { host::clocks() = savedClocks_; }
 
     // The real server clock, read once per call, with the local clock `offsetSecs` away from it.
     void localClockAt(qint64 offsetSecs) {
@@ -47,7 +47,7 @@ private:
     host::Clocks savedClocks_;
 };
 
-TEST_F(ReportEntryTest, ClockToleranceIsThreeHoursInclusiveEitherWay) {
+TEST_F(SpineReportEntryTest, ClockToleranceIsThreeHoursInclusiveEitherWay) {
     const std::pair<qint64, bool> cases[] = {
         {0, true},
         {2 * 3600 + 59 * 60, true},
@@ -83,7 +83,7 @@ TEST_F(ReportEntryTest, ClockToleranceIsThreeHoursInclusiveEitherWay) {
     }
 }
 
-TEST_F(ReportEntryTest, AnyNonZeroModalByteIsModal) {
+TEST_F(SpineReportEntryTest, AnyNonZeroModalByteIsModal) {
     localClockAt(0);
     for (std::uint8_t modal : {1, 2, 255}) {
         Ex_F_Rel_Frete_Compra(0, modal);
@@ -93,7 +93,7 @@ TEST_F(ReportEntryTest, AnyNonZeroModalByteIsModal) {
     EXPECT_EQ(script.modalShowings.size(), 3u);
 }
 
-TEST_F(ReportEntryTest, ModelessWindowsStayOpenWithoutAnyClockCheck) {
+TEST_F(SpineReportEntryTest, ModelessWindowsStayOpenWithoutAnyClockCheck) {
     localClockAt(5 * 3600);
     Ex_F_Rel_Frete_Compra(0, 0);
     QPointer<TF_Rel_Frete_Compra> first = F_Rel_Frete_Compra.data();
@@ -106,7 +106,7 @@ TEST_F(ReportEntryTest, ModelessWindowsStayOpenWithoutAnyClockCheck) {
     // LibExit leaves them to their owner, the application object, which goes at unload.
 }
 
-TEST_F(ReportEntryTest, ClockReadFailureReachesTheHost) {
+TEST_F(SpineReportEntryTest, ClockReadFailureReachesTheHost) {
     host::clocks().server = []() -> double {
         throw db::Error("ORA-03113: end-of-file on communication channel");
     };
@@ -115,7 +115,7 @@ TEST_F(ReportEntryTest, ClockReadFailureReachesTheHost) {
     EXPECT_TRUE(script.modalShowings.empty());
 }
 
-TEST(ClockTolerance, ComparesWholeMillisecondsStrictly) {
+TEST(SpineClockTolerance, ComparesWholeMillisecondsStrictly) {
     const double server = 46000.5;
     const double threeHours = 0.125, oneSecond = 1.0 / 86400;
     EXPECT_FALSE(host::clocksTooFarApart(server, server + threeHours));

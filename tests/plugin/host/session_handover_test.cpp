@@ -8,7 +8,7 @@
 
 namespace {
 
-class SessionHandoverTest : public spine_test::LibraryTest {
+class SpineSessionHandoverTest : public spine_test::SpineLibraryTest {
 protected:
     db::Database& database() { return DataModule_Library->Database1; }
     int language() { return DataModule_Library->siLangDispatcher_Main->activeLanguage(); }
@@ -20,7 +20,7 @@ protected:
     }
 };
 
-TEST_F(SessionHandoverTest, TakesTheRowsAsTheParameterListAndDeletesThem) {
+TEST_F(SpineSessionHandoverTest, TakesTheRowsAsTheParameterListAndDeletesThem) {
     server.addHandOverRow("*BDE*LANGUAGE", "2", 1);
     server.addHandOverRow("*BDE*USER NAME", "OPERADOR", 2);
     sync();
@@ -33,7 +33,7 @@ TEST_F(SessionHandoverTest, TakesTheRowsAsTheParameterListAndDeletesThem) {
     EXPECT_TRUE(ui::Application::instance()->hasCustomExceptionHandler());
 }
 
-TEST_F(SessionHandoverTest, RowsAreReadInValueOrderWithEveryMarkerRemoved) {
+TEST_F(SpineSessionHandoverTest, RowsAreReadInValueOrderWithEveryMarkerRemoved) {
     server.addHandOverRow("*BDE*LANGUAGE", "3", 5);
     server.addHandOverRow("*BDE*language", "2", 3);  // found by a lookup of "LANGUAGE"
     server.addHandOverRow("*BDE*SERVER*BDE* NAME", "/srv", 4);
@@ -44,7 +44,7 @@ TEST_F(SessionHandoverTest, RowsAreReadInValueOrderWithEveryMarkerRemoved) {
     EXPECT_EQ(language(), 2);
 }
 
-TEST_F(SessionHandoverTest, RowsWithoutTheExactPrefixAreNeitherReadNorDeleted) {
+TEST_F(SpineSessionHandoverTest, RowsWithoutTheExactPrefixAreNeitherReadNorDeleted) {
     for (const char* name : {"X*BDE*LANGUAGE", "BDELANGUAGE", "*bde*LANGUAGE", "OTHER"})
         server.addHandOverRow(name, "2", 1);
     server.addHandOverRow("*BDE*DEFAULT COMPANY", "4", 2);
@@ -55,7 +55,7 @@ TEST_F(SessionHandoverTest, RowsWithoutTheExactPrefixAreNeitherReadNorDeleted) {
     EXPECT_EQ(rowsNamed("*BDE*DEFAULT COMPANY"), 0);
 }
 
-TEST_F(SessionHandoverTest, NoRowsGiveAnEmptyListAndLanguageOne) {
+TEST_F(SpineSessionHandoverTest, NoRowsGiveAnEmptyListAndLanguageOne) {
     server.addHandOverRow("*BDE*LANGUAGE", "3", 1);
     sync();
     ASSERT_EQ(language(), 3);
@@ -64,7 +64,7 @@ TEST_F(SessionHandoverTest, NoRowsGiveAnEmptyListAndLanguageOne) {
     EXPECT_EQ(language(), 1);
 }
 
-TEST_F(SessionHandoverTest, LanguageValuesThatAreNoValidNumber) {
+TEST_F(SpineSessionHandoverTest, LanguageValuesThatAreNoValidNumber) {
     const std::pair<QVariant, int> cases[] = {
         {"2x", 1}, {"", 1}, {"2.0", 1}, {QVariant(), 1}, {"9", 9}, {"0", 0}, {"3", 3},
     };
@@ -75,14 +75,14 @@ TEST_F(SessionHandoverTest, LanguageValuesThatAreNoValidNumber) {
     }
 }
 
-TEST_F(SessionHandoverTest, NothingIsSentOnTheHostsConnection) {
+TEST_F(SpineSessionHandoverTest, NothingIsSentOnTheHostsConnection) {
     server.addHandOverRow("*BDE*DEFAULT COMPANY", "7", 1);
     sync();
     // The host set company 3; attaching runs no after-connect statement.
     EXPECT_EQ(server.hostValue("select VORKA.PKG_VORKA.GET_EMPRESA from dual").toInt(), 3);
 }
 
-TEST_F(SessionHandoverTest, HandleOfAnotherSessionIsRefused) {
+TEST_F(SpineSessionHandoverTest, HandleOfAnotherSessionIsRefused) {
     db::Session other("Other");
     const db::Handle foreign = other.open(spine_test::loginParams(server.directory()));
     server.addHandOverRow("*BDE*LANGUAGE", "2", 1);
@@ -99,7 +99,7 @@ TEST_F(SessionHandoverTest, HandleOfAnotherSessionIsRefused) {
     other.close(foreign);
 }
 
-TEST_F(SessionHandoverTest, FailingDeleteKeepsRowsParametersAndLanguage) {
+TEST_F(SpineSessionHandoverTest, FailingDeleteKeepsRowsParametersAndLanguage) {
     server.addHandOverRow("*BDE*LANGUAGE", "3", 1);
     sync();
     const QStringList before = database().params().lines();
@@ -114,7 +114,7 @@ TEST_F(SessionHandoverTest, FailingDeleteKeepsRowsParametersAndLanguage) {
     EXPECT_TRUE(database().attached());
 }
 
-TEST_F(SessionHandoverTest, FailingReadKeepsRowsParametersAndLanguage) {
+TEST_F(SpineSessionHandoverTest, FailingReadKeepsRowsParametersAndLanguage) {
     server.addHandOverRow("*BDE*LANGUAGE", "2", 1);
     server.raw("ALTER TABLE VORKA.VORKA_SESSION RENAME TO VORKA_SESSION_OLD");
     const QStringList before = database().params().lines();
