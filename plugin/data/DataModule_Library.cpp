@@ -7,7 +7,7 @@
 #include "data/DeploymentSettings.h"
 #include "ui/application.h"
 
-QPointer<TDataModule_Library> DataModule_Library;
+constinit QPointer<TDataModule_Library> DataModule_Library;
 
 namespace {
 

@@ -8,13 +8,15 @@
 
 namespace {
 
-const QString alias = QStringLiteral("Data_Base");
-const QString handOverPrefix = QStringLiteral("*BDE*");
+// Plain literals: the library's load may run before dynamic initialisers of this file.
+constexpr const char* alias = "Data_Base";
+constexpr const char* handOverPrefix = "*BDE*";
 
 // A query of the short-lived kind every helper uses.
 class HelperQuery : public db::Query {
 public:
-    explicit HelperQuery(const QStringList& sql, const QString& database = alias) {
+    explicit HelperQuery(const QStringList& sql,
+                         const QString& database = QString::fromLatin1(alias)) {
         setDatabaseName(database);
         setSql(sql);
     }
@@ -92,7 +94,7 @@ QString LeParametrosSessao() {
     QString lines;
     for (; !query.eof(); query.next()) {
         QString name = query.fieldByName(QStringLiteral("name")).asString();
-        name.remove(handOverPrefix, Qt::CaseSensitive);
+        name.remove(QLatin1String(handOverPrefix), Qt::CaseSensitive);
         lines += name + '=' + query.fieldByName(QStringLiteral("c_value")).asString() +
                  QStringLiteral("\r\n");
     }

@@ -17,8 +17,8 @@
 namespace host {
 namespace {
 
-std::vector<LibraryModule> startedModules;
-bool released = false;
+constinit std::vector<LibraryModule> startedModules;
+constinit bool released = false;
 
 // Takes the reference, clears the global, then destroys the object.
 template <typename T>

@@ -1,4 +1,6 @@
 // Runs the library's load and unload when the shared object is mapped and unmapped.
+// The load may run before the dynamic initialisers of other objects of the library: every
+// global the load touches is constant-initialised (constinit) or a function-local static.
 #include <cstdio>
 #include <exception>
 

@@ -13,7 +13,7 @@
 namespace host {
 namespace {
 
-std::unique_ptr<ui::Application> application;
+constinit std::unique_ptr<ui::Application> application;
 
 }  // namespace
 
