@@ -1,5 +1,7 @@
 #include "report/render.h"
 
+#include <QGlyphRun>
+
 #include "text_metrics.h"
 
 namespace report {
@@ -11,62 +13,95 @@ PageRenderer::PageRenderer(const Document& document, const QPaintDevice& device)
 // "device points".
 void PageRenderer::prepareFonts(double pxPerMm) {
     if (cache_.pxPerMm == pxPerMm && cache_.fonts.size() == document_.fonts().size()) return;
+    cache_ = FontCache();
     cache_.pxPerMm = pxPerMm;
-    cache_.fonts.clear();
-    cache_.metrics.clear();
     const double scale = pxPerMm * 25.4 / device_.logicalDpiY();
     for (const FontSpec& spec : document_.fonts()) {
         QFont font = toQFont(spec);
         font.setPointSizeF(std::max(0.01, spec.pointSize * scale));
-        cache_.metrics.push_back(std::make_unique<QFontMetricsF>(font, &device_));
+        // the raw font is sized in device pixels: points at the device's resolution
+        cache_.rawFonts.push_back(QRawFont::fromFont(font));
+        cache_.rawFonts.back().setPixelSize(font.pointSizeF() * device_.logicalDpiY() / 72.0);
         cache_.fonts.push_back(std::move(font));
+        cache_.glyphs.emplace_back();
     }
+}
+
+const PageRenderer::Glyph& PageRenderer::glyph(int font, QChar c) {
+    auto& map = cache_.glyphs[font];
+    auto it = map.find(c.unicode());
+    if (it != map.end()) return it->second;
+    const QRawFont& raw = cache_.rawFonts[font];
+    quint32 index = 0;
+    int count = 1;
+    const QChar chars[1] = {c};
+    raw.glyphIndexesForChars(chars, 1, &index, &count);
+    QPointF advance;
+    raw.advancesForGlyphIndexes(&index, &advance, 1, QRawFont::KernedAdvances);
+    return map.emplace(c.unicode(), Glyph{index, advance.x()}).first->second;
+}
+
+void PageRenderer::addText(const TextItem& text, const QString& resolved, const QRectF& boxPx) {
+    double width = 0;
+    if (text.align != HAlign::Left)
+        for (QChar c : resolved) width += glyph(text.font, c).advance;
+    double x = text.align == HAlign::Left    ? boxPx.left()
+               : text.align == HAlign::Right ? boxPx.right() - width
+                                             : boxPx.left() + (boxPx.width() - width) / 2;
+    const double baseline = boxPx.top() + cache_.rawFonts[text.font].ascent();
+    Batch* batch = nullptr;
+    for (Batch& b : batches_)
+        if (b.font == text.font && b.color == text.color) batch = &b;
+    if (!batch) batch = &batches_.emplace_back(Batch{text.font, text.color, {}, {}});
+    for (QChar c : resolved) {
+        const Glyph& g = glyph(text.font, c);
+        batch->indexes.append(g.index);
+        batch->positions.append(QPointF(x, baseline));
+        x += g.advance;
+    }
+}
+
+void PageRenderer::flush(QPainter& painter) {
+    for (Batch& b : batches_) {
+        if (b.indexes.isEmpty()) continue;
+        QGlyphRun run;
+        run.setRawFont(cache_.rawFonts[b.font]);
+        run.setGlyphIndexes(b.indexes);
+        run.setPositions(b.positions);
+        run.setUnderline(cache_.fonts[b.font].underline());
+        painter.setPen(QColor::fromRgba(b.color));
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+    batches_.clear();
 }
 
 void PageRenderer::paint(QPainter& painter, int index, QPointF originPx, double pxPerMm) {
     paint(painter, document_.page(index), index, originPx, pxPerMm);
 }
 
+// Texts are collected into one glyph run per font and colour and drawn before anything that
+// could cover them (fills, images) and at the end of the page; lines keep their order.
 void PageRenderer::paint(QPainter& painter, const Page& page, int index, QPointF originPx,
                          double pxPerMm) {
     prepareFonts(pxPerMm);
+    batches_.clear();
     auto toPx = [&](QPointF mm) { return originPx + mm * pxPerMm; };
     auto rectPx = [&](const QRectF& mm) { return QRectF(toPx(mm.topLeft()), mm.size() * pxPerMm); };
-    int currentFont = -1;
-    QRgb currentColor = 0;
-    bool penSet = false;
     for (const PageItem& item : page.items) {
         if (const auto* t = std::get_if<TextItem>(&item)) {
-            if (t->font != currentFont) {
-                painter.setFont(cache_.fonts[t->font]);
-                currentFont = t->font;
-            }
-            if (!penSet || t->color != currentColor) {
-                painter.setPen(QColor::fromRgba(t->color));
-                currentColor = t->color;
-                penSet = true;
-            }
-            const QString text = t->pageTokens
-                                     ? resolvePageTokens(t->text, index + 1, document_.pageCount(),
-                                                         document_.complete())
-                                     : t->text;
-            const QFontMetricsF& fm = *cache_.metrics[t->font];
-            const QRectF box = rectPx(t->box);
-            double x = box.left();
-            if (t->align != HAlign::Left) {
-                const double w = fm.horizontalAdvance(text);
-                x = t->align == HAlign::Right ? box.right() - w
-                                              : box.left() + (box.width() - w) / 2;
-            }
-            painter.drawText(QPointF(x, box.top() + fm.ascent()), text);
+            addText(*t,
+                    t->pageTokens ? resolvePageTokens(t->text, index + 1, document_.pageCount(),
+                                                      document_.complete())
+                                  : t->text,
+                    rectPx(t->box));
         } else if (const auto* l = std::get_if<LineItem>(&item)) {
             QPen pen(QColor::fromRgba(l->color));
             pen.setWidthF(std::max(1.0, l->widthMm * pxPerMm));
             pen.setCapStyle(Qt::FlatCap);
             painter.setPen(pen);
             painter.drawLine(toPx(l->from), toPx(l->to));
-            penSet = false;
         } else if (const auto* s = std::get_if<ShapeItem>(&item)) {
+            if (qAlpha(s->brush)) flush(painter);
             if (s->penWidthMm > 0) {
                 QPen pen(QColor::fromRgba(s->pen));
                 pen.setWidthF(std::max(1.0, s->penWidthMm * pxPerMm));
@@ -89,11 +124,12 @@ void PageRenderer::paint(QPainter& painter, const Page& page, int index, QPointF
                     break;
             }
             painter.setBrush(QBrush());
-            penSet = false;
         } else if (const auto* i = std::get_if<ImageItem>(&item)) {
+            flush(painter);
             painter.drawImage(rectPx(i->box), document_.images()[i->image]);
         }
     }
+    flush(painter);
 }
 
 }  // namespace report

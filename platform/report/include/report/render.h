@@ -5,7 +5,9 @@
 #include <QFont>
 #include <QPainter>
 #include <QPointF>
+#include <QRawFont>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "report/document.h"
@@ -23,16 +25,33 @@ public:
     void paint(QPainter& painter, const Page& page, int index, QPointF originPx, double pxPerMm);
 
 private:
+    // Glyph index and advance (device pixels) of a character in one font.
+    struct Glyph {
+        quint32 index;
+        qreal advance;
+    };
     struct FontCache {
         double pxPerMm = 0;
         std::vector<QFont> fonts;
-        std::vector<std::unique_ptr<QFontMetricsF>> metrics;
+        std::vector<QRawFont> rawFonts;
+        std::vector<std::unordered_map<char16_t, Glyph>> glyphs;
+    };
+    // Texts of one font and colour waiting to be drawn as one glyph run.
+    struct Batch {
+        int font;
+        QRgb color;
+        QList<quint32> indexes;
+        QList<QPointF> positions;
     };
     void prepareFonts(double pxPerMm);
+    const Glyph& glyph(int font, QChar c);
+    void addText(const TextItem& text, const QString& resolved, const QRectF& boxPx);
+    void flush(QPainter& painter);
 
     const Document& document_;
     const QPaintDevice& device_;
     FontCache cache_;
+    std::vector<Batch> batches_;
 };
 
 }  // namespace report

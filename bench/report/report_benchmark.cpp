@@ -1,0 +1,129 @@
+// Report engine benchmark. Prints ratios measured in this same run:
+//  - PDF of a grouped 100,000-row landscape layout: our time vs ReportLab's (peer script);
+//  - time to the first page on screen: 100,000 rows vs 1,000 rows;
+//  - peak resident memory generating the PDF: 100,000 rows vs 10,000 rows (child processes);
+//  - PDF bytes per page.
+// usage: bench_report [--rows N] [--skip-peer]     (internal: --child-rss N PATH)
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "freight_like_layout.h"
+#include "report/generator.h"
+#include "report/output.h"
+#include "report/viewer.h"
+
+namespace {
+
+struct PdfRun {
+    double seconds;
+    int pages;
+    qint64 bytes;
+};
+
+PdfRun ourPdf(int rows, const QString& path) {
+    bench::SyntheticTrips trips(rows);
+    report::Report r(QStringLiteral("bench"));
+    bench::buildLayout(r, trips);
+    QElapsedTimer timer;
+    timer.start();
+    auto document = report::generate(r);
+    report::writePdf(*document, path, r.settings);
+    return {timer.elapsed() / 1000.0, document->pageCount(), QFileInfo(path).size()};
+}
+
+double peerPdf(int rows, const QString& path) {
+    QElapsedTimer timer;
+    timer.start();
+    QProcess peer;
+    peer.setProcessChannelMode(QProcess::ForwardedChannels);
+    peer.start(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral(FRETE_BENCH_DIR "/reportlab_peer.py"), QString::number(rows), path});
+    if (!peer.waitForFinished(-1) || peer.exitCode() != 0) return -1;
+    return timer.elapsed() / 1000.0;
+}
+
+// Seconds from asking the viewer to generate until page 1 is on screen.
+double firstPageSeconds(int rows) {
+    bench::SyntheticTrips trips(rows);
+    report::Report r(QStringLiteral("bench"));
+    bench::buildLayout(r, trips);
+    report::PageViewer viewer;
+    viewer.resize(1200, 800);
+    viewer.setReport(&r);
+    viewer.show();
+    QElapsedTimer timer;
+    double seconds = -1;
+    QObject::connect(&viewer, &report::PageViewer::pageChanged, [&] {
+        if (seconds < 0 && viewer.absolutePageNo() == 1) {
+            seconds = timer.elapsed() /
+                      1000.0;  // the page was painted before this signal's caller returned
+            viewer.cancelGeneration();
+        }
+    });
+    timer.start();
+    viewer.generate();
+    return seconds;
+}
+
+long childPeakRssKb(const QString& self, int rows, const QString& path) {
+    QProcess child;
+    child.start(self, {QStringLiteral("--child-rss"), QString::number(rows), path});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) return -1;
+    return QString::fromUtf8(child.readAllStandardOutput()).trimmed().toLong();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == u"--child-rss") {
+        ourPdf(args[2].toInt(), args[3]);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("%ld\n", usage.ru_maxrss);
+        return 0;
+    }
+    int rows = 100000;
+    if (const qsizetype i = args.indexOf(QStringLiteral("--rows")); i > 0 && i + 1 < args.size())
+        rows = args[i + 1].toInt();
+    const bool skipPeer = args.contains(QStringLiteral("--skip-peer"));
+    QTemporaryDir dir;
+
+    const PdfRun ours = ourPdf(rows, dir.filePath(QStringLiteral("ours.pdf")));
+    std::printf("ours:      %d rows, %d pages, %.2f s, %.0f pages/s\n", rows, ours.pages,
+                ours.seconds, ours.pages / ours.seconds);
+    std::printf("pdf size:  %lld bytes, %.0f bytes/page\n", static_cast<long long>(ours.bytes),
+                static_cast<double>(ours.bytes) / ours.pages);
+    if (!skipPeer) {
+        const double peer = peerPdf(rows, dir.filePath(QStringLiteral("peer.pdf")));
+        const qint64 peerBytes = QFileInfo(dir.filePath(QStringLiteral("peer.pdf"))).size();
+        std::printf("reportlab: %.2f s, %lld bytes\n", peer, static_cast<long long>(peerBytes));
+        std::printf("RATIO speed (reportlab time / our time): %.2f  (target >= 5)\n",
+                    peer / ours.seconds);
+    }
+
+    const double small = firstPageSeconds(1000);
+    const double big = firstPageSeconds(rows);
+    std::printf("first page: %.4f s at 1,000 rows, %.4f s at %d rows\n", small, big, rows);
+    std::printf("RATIO first page (%d rows / 1,000 rows): %.2f  (target <= 1.5)\n", rows,
+                big / small);
+
+    const QString self = QCoreApplication::applicationFilePath();
+    const long rssSmall = childPeakRssKb(self, rows / 10, dir.filePath(QStringLiteral("s.pdf")));
+    const long rssBig = childPeakRssKb(self, rows, dir.filePath(QStringLiteral("b.pdf")));
+    std::printf("peak RSS: %ld KB at %d rows, %ld KB at %d rows\n", rssSmall, rows / 10, rssBig,
+                rows);
+    std::printf("RATIO peak RSS (%d rows / %d rows): %.2f  (target <= 2)\n", rows, rows / 10,
+                static_cast<double>(rssBig) / rssSmall);
+    return 0;
+}
