@@ -20,8 +20,7 @@ QString readFile(const QString& path) {
 }
 
 TEST(DbRewriter, MatchesReferenceFiles) {
-    const QDir dir(qEnvironmentVariable("FRETE_SOURCE_DIR") +
-                   QStringLiteral("/tests/platform/db/rewriter"));
+    const QDir dir(QStringLiteral(DB_REWRITER_CASES));
     const QStringList inputs = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
     ASSERT_FALSE(inputs.isEmpty()) << qPrintable(dir.path());
     const bool update = qEnvironmentVariableIntValue("DB_REWRITER_UPDATE") == 1;

@@ -76,11 +76,11 @@ protected:
         env.insert(QStringLiteral("VORKA_USER"), QStringLiteral("TESTER"));
         env.insert(QStringLiteral("VORKA_PASSWORD"), QStringLiteral("pw-test"));
         p.setProcessEnvironment(env);
-        p.start(qEnvironmentVariable("FRETE_BINARY_DIR") + QStringLiteral("/bin/vorka-sql"),
+        p.start(QStringLiteral(VORKA_SQL_PATH),
                 QStringList{QStringLiteral("--db"), dir.path()} + extra);
         p.write(script.toUtf8());
         p.closeWriteChannel();
-        p.waitForFinished(60000);
+        if (!p.waitForFinished(60000)) return -1;
         *out = QString::fromUtf8(p.readAllStandardOutput());
         *err = QString::fromUtf8(p.readAllStandardError());
         return p.exitCode();
