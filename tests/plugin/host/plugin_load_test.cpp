@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include "host/Exports.h"
@@ -69,6 +71,17 @@ TEST(SpinePluginLoad, ErrorsOfAnEntryReachTheHost) {
     entry<LibExitEntry>(library, "LibExit")();
     ASSERT_EQ(dlclose(library), 0);
     other.close(foreign);
+}
+
+TEST(SpinePluginLoad, WorksInAHostWithoutAQtApplication) {
+    QTemporaryDir dir;
+    QProcess host;
+    host.start(spine_test::buildDir() + "/bin/spine_bare_host",
+               {pluginPath(), dir.filePath("server")});
+    ASSERT_TRUE(host.waitForFinished(120000));
+    EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+    EXPECT_TRUE(host.readAllStandardOutput().startsWith("ok"));
 }
 
 }  // namespace

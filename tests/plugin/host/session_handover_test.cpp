@@ -1,8 +1,11 @@
 // DBSync: the hand-over rows, the parameter list, the language, and its failure cases.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include "data/DataModule_Library.h"
 #include "host/Exports.h"
+#include "i18n/translator.h"
 #include "spine_fixture.h"
 #include "ui/application.h"
 
@@ -21,11 +24,15 @@ protected:
 };
 
 TEST_F(SpineSessionHandoverTest, TakesTheRowsAsTheParameterListAndDeletesThem) {
+    QLabel caption("Visualizar");
+    i18n::Translator translator(DataModule_Library->siLangDispatcher_Main, nullptr);
+    translator.add(&caption, "text", {"Visualizar", "Vista previa", "Preview"});
     server.addHandOverRow("*BDE*LANGUAGE", "2", 1);
     server.addHandOverRow("*BDE*USER NAME", "OPERADOR", 2);
     sync();
     EXPECT_EQ(database().params().lines(), QStringList({"LANGUAGE=2", "USER NAME=OPERADOR"}));
     EXPECT_EQ(language(), 2);
+    EXPECT_EQ(caption.text(), "Vista previa");
     EXPECT_EQ(server.handOverRowCount(), 0);
     EXPECT_TRUE(database().attached());
     EXPECT_EQ(database().handle(), server.hostHandle());
