@@ -57,10 +57,14 @@ int run(const QCommandLineParser& parser) {
 
     QElapsedTimer timer;
     timer.start();
+    {
+        server::ServerFiles existing(directory, /*createDirectory=*/true);
+        server::createSchema(existing.handle());
+        if (holdsData(existing.handle())) throw std::runtime_error("the server already holds data");
+    }
     server::provisionServer(directory, credentials);
     server::ServerFiles files(directory);
     sqlite3* db = files.handle();
-    if (holdsData(db)) throw std::runtime_error("the server already holds data");
 
     for (const QString& schema : server::schemaNames()) {
         const QByteArray pragmas =
