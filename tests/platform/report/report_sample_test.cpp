@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QPrinter>
 #include <cmath>
 
 #include "db/db.h"
@@ -433,6 +434,51 @@ TEST_F(ReportSample, SpreadsheetKeepsNumbersInANamedWorksheet) {
     EXPECT_TRUE(xml.contains(u"<dc:title>Report</dc:title>"));
     EXPECT_EQ(xml.count(u"Fretes sobre Compras"), 1);  // page header once
     EXPECT_FALSE(xml.contains(u"Página"));             // no page footers
+}
+
+TEST_F(ReportSample, DeclaredPipelineFieldsConvertTheQueryValues) {
+    QueryPipeline declared(QStringLiteral("Declared"), trips,
+                           {{"VALOR", FieldType::String, 12, HAlign::Right},
+                            {"MACHOS", FieldType::Float},
+                            {"NO_SUCH_COLUMN", FieldType::Integer}});
+    declared.first();
+    EXPECT_EQ(declared.fieldCount(), 3);
+    EXPECT_EQ(declared.field(0).alignment, HAlign::Right);
+    EXPECT_EQ(declared.value(0).typeId(), QMetaType::QString);
+    EXPECT_EQ(declared.value(1).typeId(), QMetaType::Double);
+    EXPECT_TRUE(declared.value(2).isNull());
+    // fields from the columns: numbers right-aligned, text left
+    EXPECT_EQ(tripsPipeline.fieldCount(), 9);
+    const int value = tripsPipeline.fieldIndex(QStringLiteral("valor"));
+    ASSERT_GE(value, 0);
+    EXPECT_EQ(tripsPipeline.field(value).alignment, HAlign::Right);
+    // a unidirectional query cannot step back: the footers are served from a copy of the row
+    trips.close();
+    trips.setUniDirectional(true);
+    trips.open();
+    auto doc = generate(report);
+    const QStringList texts = test::allTexts(*doc);
+    EXPECT_TRUE(texts.contains(QStringLiteral("26.760,00")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("80.352,00")));
+}
+
+TEST_F(ReportSample, DevicesAreChosenByName) {
+    report.settings.deviceType = QStringLiteral("archivefile");
+    report.settings.archiveFileName = dir.filePath(QStringLiteral("out.raf"));
+    ASSERT_TRUE(print(report));
+    EXPECT_EQ(Document::openArchive(report.settings.archiveFileName)->pageCount(), 4);
+    report.settings.allowPrintToArchive = false;
+    EXPECT_THROW(print(report), Error);
+    report.settings.deviceType = QStringLiteral("Fax");
+    EXPECT_THROW(print(report), Error);
+    report.settings.deviceType = QStringLiteral("Printer");
+    report.settings.showPrintDialog = true;
+    setPrintDialog([](QPrinter&, int) { return false; });
+    EXPECT_FALSE(print(report));  // cancelled in the print dialog
+    setPrintDialog({});
+    EXPECT_TRUE(
+        expandPathMacros(QStringLiteral("($MyDocuments)\\Report.pdf")).endsWith(u"/Report.pdf"));
+    EXPECT_FALSE(expandPathMacros(QStringLiteral("($MyDocuments)\\Report.pdf")).contains(u"($"));
 }
 
 }  // namespace
