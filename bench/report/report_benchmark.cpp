@@ -23,6 +23,7 @@ namespace {
 
 struct PdfRun {
     double seconds;
+    double generationSeconds;  // of `seconds`: layout into the page store, before painting
     int pages;
     qint64 bytes;
 };
@@ -34,8 +35,9 @@ PdfRun ourPdf(int rows, const QString& path) {
     QElapsedTimer timer;
     timer.start();
     auto document = report::generate(r);
+    const double generation = timer.elapsed() / 1000.0;
     report::writePdf(*document, path, r.settings);
-    return {timer.elapsed() / 1000.0, document->pageCount(), QFileInfo(path).size()};
+    return {timer.elapsed() / 1000.0, generation, document->pageCount(), QFileInfo(path).size()};
 }
 
 double peerPdf(int rows, const QString& path) {
@@ -49,27 +51,30 @@ double peerPdf(int rows, const QString& path) {
     return timer.elapsed() / 1000.0;
 }
 
-// Seconds from asking the viewer to generate until page 1 is on screen.
+// Seconds from asking the viewer to generate until page 1 is on screen: page 2's header starts
+// only after the viewer painted page 1. Best of three runs.
 double firstPageSeconds(int rows) {
-    bench::SyntheticTrips trips(rows);
-    report::Report r(QStringLiteral("bench"));
-    bench::buildLayout(r, trips);
-    report::PageViewer viewer;
-    viewer.resize(1200, 800);
-    viewer.setReport(&r);
-    viewer.show();
-    QElapsedTimer timer;
-    double seconds = -1;
-    QObject::connect(&viewer, &report::PageViewer::pageChanged, [&] {
-        if (seconds < 0 && viewer.absolutePageNo() == 1) {
-            seconds = timer.elapsed() /
-                      1000.0;  // the page was painted before this signal's caller returned
-            viewer.cancelGeneration();
-        }
-    });
-    timer.start();
-    viewer.generate();
-    return seconds;
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        bench::SyntheticTrips trips(rows);
+        report::Report r(QStringLiteral("bench"));
+        bench::buildLayout(r, trips);
+        report::PageViewer viewer;
+        viewer.resize(1200, 800);
+        viewer.setReport(&r);
+        viewer.show();
+        QElapsedTimer timer;
+        int headers = 0;
+        r.pageHeader.beforePrint = [&](report::Band&) {
+            if (++headers == 2) {
+                best = std::min(best, timer.elapsed() / 1000.0);
+                viewer.cancelGeneration();
+            }
+        };
+        timer.start();
+        viewer.generate();
+    }
+    return best;
 }
 
 long childPeakRssKb(const QString& self, int rows, const QString& path) {
@@ -87,7 +92,8 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     const QStringList args = app.arguments();
     if (args.size() == 4 && args[1] == u"--child-rss") {
-        ourPdf(args[2].toInt(), args[3]);
+        const PdfRun run = ourPdf(args[2].toInt(), args[3]);
+        if (run.pages < 1) return 1;
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         std::printf("%ld\n", usage.ru_maxrss);
@@ -100,8 +106,8 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
 
     const PdfRun ours = ourPdf(rows, dir.filePath(QStringLiteral("ours.pdf")));
-    std::printf("ours:      %d rows, %d pages, %.2f s, %.0f pages/s\n", rows, ours.pages,
-                ours.seconds, ours.pages / ours.seconds);
+    std::printf("ours:      %d rows, %d pages, %.2f s (generation %.2f s), %.0f pages/s\n", rows,
+                ours.pages, ours.seconds, ours.generationSeconds, ours.pages / ours.seconds);
     std::printf("pdf size:  %lld bytes, %.0f bytes/page\n", static_cast<long long>(ours.bytes),
                 static_cast<double>(ours.bytes) / ours.pages);
     if (!skipPeer) {
@@ -112,6 +118,7 @@ int main(int argc, char** argv) {
                     peer / ours.seconds);
     }
 
+    firstPageSeconds(1000);  // warm-up: fonts and caches
     const double small = firstPageSeconds(1000);
     const double big = firstPageSeconds(rows);
     std::printf("first page: %.4f s at 1,000 rows, %.4f s at %d rows\n", small, big, rows);
