@@ -225,16 +225,30 @@ void SqlStatement::execute(const std::vector<driver::BindValue>& params) {
 void SqlStatement::run(const std::vector<driver::BindValue>& params, const QByteArray& sysdate) {
     close();
     changes_ = 0;
-    for (size_t k = 0; k < statements_.size(); ++k) {
-        sqlite3_stmt* stmt = statements_[k];
-        bindParameters(handle_->db, stmt, params, sysdate);
-        step(stmt);
-        if (k + 1 < statements_.size()) {
-            while (hasRow_) step(stmt);
-            changes_ += sqlite3_changes(handle_->db);
-            sqlite3_reset(stmt);
+    // Several statements in one text succeed or fail together.
+    const bool several = statements_.size() > 1;
+    if (several && sqlite3_exec(handle_->db, "SAVEPOINT vorka_statement", nullptr, nullptr,
+                                nullptr) != SQLITE_OK)
+        throwSqliteError(handle_->db);
+    try {
+        for (size_t k = 0; k < statements_.size(); ++k) {
+            sqlite3_stmt* stmt = statements_[k];
+            bindParameters(handle_->db, stmt, params, sysdate);
+            step(stmt);
+            if (k + 1 < statements_.size()) {
+                while (hasRow_) step(stmt);
+                changes_ += sqlite3_changes(handle_->db);
+                sqlite3_reset(stmt);
+            }
         }
+    } catch (...) {
+        if (several) {
+            sqlite3_exec(handle_->db, "ROLLBACK TO vorka_statement", nullptr, nullptr, nullptr);
+            sqlite3_exec(handle_->db, "RELEASE vorka_statement", nullptr, nullptr, nullptr);
+        }
+        throw;
     }
+    if (several) sqlite3_exec(handle_->db, "RELEASE vorka_statement", nullptr, nullptr, nullptr);
     if (!hasRow_) changes_ += sqlite3_changes(handle_->db);
     describeColumns(params);
 }

@@ -85,6 +85,11 @@ TEST(DbErrors, FailingStatementOrBlockLeavesDataUnchanged) {
                                             "SELECT 2 FROM DUAL UNION ALL SELECT 1 FROM DUAL")),
                  db::Error);
     EXPECT_EQ(server.rows(QStringLiteral("select count(*) from app.empresa")), QStringList{"1"});
+    // Several statements in one text are undone together.
+    EXPECT_THROW(server.exec(QStringLiteral("INSERT INTO APP.EMPRESA (CODIGO_EMPRESA) VALUES (3);"
+                                            "INSERT INTO APP.EMPRESA (CODIGO_EMPRESA) VALUES (1)")),
+                 db::Error);
+    EXPECT_EQ(server.rows(QStringLiteral("select count(*) from app.empresa")), QStringList{"1"});
 }
 
 TEST(DbErrors, SetRoleNeverShowsThePassword) {

@@ -28,6 +28,12 @@ private:
     int code_;
 };
 
+// Field kinds follow the declared column type: DATE/TIMESTAMP -> DateTime; NUMBER(p) and
+// NUMBER(p,0), INTEGER -> Integer; NUMBER, NUMBER(p,s), FLOAT -> Float; CLOB/LONG -> Memo;
+// BLOB/RAW -> Blob; text types -> String. An expression has no declared type: it is DateTime
+// when it is SYSDATE, TO_DATE, a DATE literal or a parameter bound as a date; Float when its
+// first value is a number (an integral NUMBER may therefore read as Float); String otherwise.
+// asString/asInteger/asFloat work on every numeric field; numbers print as "1", not "1.0".
 enum class FieldKind { String, Integer, Float, DateTime, Memo, Blob };
 enum class ParamType { Unknown, Float, Integer, String, DateTime, Null };
 
