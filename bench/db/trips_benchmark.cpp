@@ -4,6 +4,7 @@
 // the baseline measured in the same run, hand-written for SQLite over the same files.
 // Without --db a temporary server with N (default 100000) demo receivings is generated.
 #include <sqlite3.h>
+#include <time.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "db/db.h"
 #include "demo_generator.h"
@@ -32,8 +34,15 @@ QString readFile(const QString& path) {
 
 struct Run {
     long long rows = 0;
-    double seconds = 0;
+    double seconds = 0;     // wall clock
+    double cpuSeconds = 0;  // this process's CPU time: steadier on a shared machine
 };
+
+double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 Run runThroughEngine(const QStringList& statement) {
     db::Query query;
@@ -51,6 +60,7 @@ Run runThroughEngine(const QStringList& statement) {
 
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = processCpuSeconds();
     Run run;
     query.open();
     for (; !query.eof(); query.next()) {
@@ -58,6 +68,7 @@ Run runThroughEngine(const QStringList& statement) {
         ++run.rows;
     }
     run.seconds = double(timer.nsecsElapsed()) / 1e9;
+    run.cpuSeconds = processCpuSeconds() - cpuStart;
     return run;
 }
 
@@ -67,6 +78,7 @@ Run runOnSqlite(sqlite3* db, const QByteArray& sql, const QByteArray& user) {
         throw std::runtime_error(sqlite3_errmsg(db));
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = processCpuSeconds();
     sqlite3_bind_double(statement, 1, 0);
     sqlite3_bind_double(statement, 2, 0);
     sqlite3_bind_text(statement, 3, kFirstDay, -1, SQLITE_STATIC);
@@ -85,6 +97,7 @@ Run runOnSqlite(sqlite3* db, const QByteArray& sql, const QByteArray& user) {
         ++run.rows;
     }
     run.seconds = double(timer.nsecsElapsed()) / 1e9;
+    run.cpuSeconds = processCpuSeconds() - cpuStart;
     sqlite3_finalize(statement);
     return run;
 }
@@ -132,24 +145,36 @@ int benchmark(const QStringList& args) {
     const QStringList engineStatement = engineText.split(QLatin1Char('\n'));
     const QByteArray sqliteStatement = readFile(QStringLiteral(TRIPS_SQLITE_FILE)).toUtf8();
     server::ServerFiles files(directory);
+    // The engine's per-schema settings, so that the ratio measures the engine and not them.
+    for (const QString& schema : server::schemaNames()) {
+        const QByteArray pragmas =
+            QStringLiteral("PRAGMA %1.mmap_size=268435456; PRAGMA %1.cache_size=-16384;")
+                .arg(schema)
+                .toUtf8();
+        sqlite3_exec(files.handle(), pragmas.constData(), nullptr, nullptr, nullptr);
+    }
 
-    Run engine{0, 1e300}, baseline{0, 1e300};
+    Run engine{0, 1e300, 1e300}, baseline{0, 1e300, 1e300};
     for (int r = 0; r < runs; ++r) {  // interleaved, best of each
         const Run e = runThroughEngine(engineStatement);
         const Run b =
             runOnSqlite(files.handle(), sqliteStatement, credentials.user.toUpper().toUtf8());
-        if (e.seconds < engine.seconds) engine = e;
-        if (b.seconds < baseline.seconds) baseline = b;
+        engine = {e.rows, std::min(engine.seconds, e.seconds),
+                  std::min(engine.cpuSeconds, e.cpuSeconds)};
+        baseline = {b.rows, std::min(baseline.seconds, b.seconds),
+                    std::min(baseline.cpuSeconds, b.cpuSeconds)};
     }
     database.close();
 
     std::printf("trips of 2025, all companies and carriers (best of %d runs)\n", runs);
-    std::printf("  engine (Oracle dialect): %lld rows in %.3f s, %.0f rows/s\n", engine.rows,
-                engine.seconds, double(engine.rows) / engine.seconds);
-    std::printf("  SQLite by hand:          %lld rows in %.3f s, %.0f rows/s\n", baseline.rows,
-                baseline.seconds, double(baseline.rows) / baseline.seconds);
-    std::printf("  ratio engine / SQLite:   %.2f (target <= 1.5; year in under 2 s)\n",
-                engine.seconds / baseline.seconds);
+    const std::pair<const char*, Run> results[] = {{"engine (Oracle dialect)", engine},
+                                                   {"SQLite by hand", baseline}};
+    for (const auto& [name, run] : results)
+        std::printf("  %-24s %lld rows in %.3f s (CPU %.3f s), %.0f rows/s\n", name, run.rows,
+                    run.seconds, run.cpuSeconds, double(run.rows) / run.seconds);
+    std::printf(
+        "  ratio engine / SQLite:   %.2f wall, %.2f CPU (target <= 1.5; year in under 2 s)\n",
+        engine.seconds / baseline.seconds, engine.cpuSeconds / baseline.cpuSeconds);
     if (engine.rows != baseline.rows) {
         std::printf("  row counts differ!\n");
         return 1;
