@@ -1,0 +1,48 @@
+// Token helpers and the passes of the Oracle-to-SQLite rewriter; internal to the driver.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <initializer_list>
+#include <vector>
+
+#include "rewriter.h"
+#include "tokenizer.h"
+
+namespace db::sqlite::rewrite {
+
+using Tokens = std::vector<Token>;
+
+Token word(const QString& text);
+Token symbol(const QString& text);
+Token space();
+Token quoted(const QString& name);          // "name", quotes doubled
+Token stringLiteral(const QString& value);  // 'value', quotes doubled
+
+// Index of the next (previous) significant token, or -1.
+int nextSig(const Tokens& t, int i);
+int prevSig(const Tokens& t, int i);
+bool sigIs(const Tokens& t, int i, QLatin1StringView s);
+bool sigWord(const Tokens& t, int i, QLatin1StringView w);
+int matchingParen(const Tokens& t, int open);  // the ")" of the "(" at `open`, or -1
+bool isWordIn(const Token& t, std::initializer_list<const char*> words);
+// Words that end an expression or a list item; never a column, a function or an alias.
+bool isReserved(const Token& t);
+bool isKnownFunction(const QString& dotted, const QStringList& parameterless);
+
+// Passes, in the order the rewriter runs them.
+
+// Names unnamed select-list expressions as Oracle does ("TRIM(USER)"), records quoted
+// names and date columns.
+void nameSelectLists(Tokens& t, RewriteFacts& facts, const QStringList& parameterless);
+// Parameters, '' as NULL, exact division, DATE/TO_DATE literals, DELETE without FROM,
+// package calls, parameterless functions, USER, SYSDATE, NVL.
+Tokens rewriteTokens(const Tokens& t, const QStringList& parameterless, RewriteFacts& facts);
+// ORDER BY items sort NULLs last ascending and first descending.
+void orderNullsOracleStyle(Tokens& t);
+// A column compared with a numeric string literal compares as a number when it holds one.
+void compareNumericLiteralsAsOracle(Tokens& t);
+// DECODE to CASE, and || with Oracle's precedence and NULL handling; returns the text.
+QString rewriteExpressions(const Tokens& t);
+
+}  // namespace db::sqlite::rewrite

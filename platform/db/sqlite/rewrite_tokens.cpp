@@ -1,0 +1,80 @@
+#include "rewrite_passes.h"
+
+namespace db::sqlite::rewrite {
+
+Token word(const QString& text) {
+    return {TokenKind::Word, text};
+}
+Token symbol(const QString& text) {
+    return {TokenKind::Symbol, text};
+}
+Token space() {
+    return {TokenKind::Space, QStringLiteral(" ")};
+}
+Token quoted(const QString& name) {
+    QString text = name;
+    text.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return {TokenKind::Quoted, QLatin1Char('"') + text + QLatin1Char('"')};
+}
+Token stringLiteral(const QString& value) {
+    QString text = value;
+    text.replace(QLatin1String("'"), QLatin1String("''"));
+    return {TokenKind::String, QLatin1Char('\'') + text + QLatin1Char('\'')};
+}
+
+// Index of the next (previous) significant token, or -1.
+int nextSig(const Tokens& t, int i) {
+    for (++i; i < static_cast<int>(t.size()); ++i)
+        if (!t[i].isTrivia()) return i;
+    return -1;
+}
+int prevSig(const Tokens& t, int i) {
+    for (--i; i >= 0; --i)
+        if (!t[i].isTrivia()) return i;
+    return -1;
+}
+bool sigIs(const Tokens& t, int i, QLatin1StringView s) {
+    return i >= 0 && t[i].isSymbol(s);
+}
+bool sigWord(const Tokens& t, int i, QLatin1StringView w) {
+    return i >= 0 && t[i].isWord(w);
+}
+
+// Index of the ")" matching the "(" at `open`, or -1.
+int matchingParen(const Tokens& t, int open) {
+    int depth = 0;
+    for (int i = open; i < static_cast<int>(t.size()); ++i) {
+        if (t[i].isSymbol(QLatin1StringView("("))) ++depth;
+        if (t[i].isSymbol(QLatin1StringView(")")) && --depth == 0) return i;
+    }
+    return -1;
+}
+
+bool isWordIn(const Token& t, std::initializer_list<const char*> words) {
+    if (t.kind != TokenKind::Word) return false;
+    for (const char* w : words)
+        if (t.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+// Words that end an expression or a list item; never a column, a function or an alias.
+bool isReserved(const Token& t) {
+    return isWordIn(
+        t,
+        {"SELECT", "FROM",    "WHERE",     "AND",    "OR",    "NOT",       "IS",       "IN",
+         "LIKE",   "BETWEEN", "THEN",      "ELSE",   "WHEN",  "END",       "AS",       "ON",
+         "BY",     "ORDER",   "GROUP",     "HAVING", "UNION", "ALL",       "DISTINCT", "EXISTS",
+         "ESCAPE", "ASC",     "DESC",      "NULLS",  "INTO",  "VALUES",    "SET",      "UPDATE",
+         "DELETE", "INSERT",  "JOIN",      "LEFT",   "RIGHT", "INNER",     "OUTER",    "FULL",
+         "CROSS",  "MINUS",   "INTERSECT", "EXCEPT", "OVER",  "PARTITION", "WITH",     "LIMIT",
+         "OFFSET", "COLLATE", "GLOB",      "REGEXP", "MATCH", "ISNULL",    "NOTNULL",  "RETURNING",
+         "CASE",   "NULL",    "UNIQUE",    "PRIOR"});
+}
+
+bool isKnownFunction(const QString& dotted, const QStringList& parameterless) {
+    for (const QString& f : parameterless)
+        if (f.compare(dotted, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+}  // namespace db::sqlite::rewrite
