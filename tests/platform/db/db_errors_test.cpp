@@ -144,3 +144,104 @@ TEST(DbErrors, BadServerDirectoryOrLoginIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random token soups from the dialect's vocabulary: each either runs or gives db::Error.
+TEST(DbErrors, RandomStatementsNeverCrash) {
+    dbtest::ScratchServer server;
+    const char* const vocabulary[] = {"SELECT",
+                                      "FROM",
+                                      "DUAL",
+                                      "(",
+                                      ")",
+                                      ",",
+                                      "||",
+                                      "DECODE",
+                                      "NVL",
+                                      "CASE",
+                                      "WHEN",
+                                      "THEN",
+                                      "ELSE",
+                                      "END",
+                                      "ORDER",
+                                      "BY",
+                                      "DESC",
+                                      "NULLS",
+                                      "'a'",
+                                      "''",
+                                      "1",
+                                      "2.5",
+                                      ":p",
+                                      ":1",
+                                      "USER",
+                                      "SYSDATE",
+                                      "TO_DATE",
+                                      "DATE",
+                                      "BEGIN",
+                                      ";",
+                                      "/",
+                                      "*",
+                                      "+",
+                                      "-",
+                                      "APP.PKG.DOBRO",
+                                      "APP.PKG.GET_EMPRESA",
+                                      ".",
+                                      "\"Q\"",
+                                      "--c\n",
+                                      "/*c*/",
+                                      "SET",
+                                      "ROLE",
+                                      "IDENTIFIED",
+                                      "DELETE",
+                                      "WHERE",
+                                      ">=",
+                                      "'72'",
+                                      "=",
+                                      "AND",
+                                      "OR",
+                                      "NOT",
+                                      "IS",
+                                      "NULL",
+                                      "LIKE",
+                                      "APP.EMPRESA",
+                                      "x",
+                                      "SUBSTR",
+                                      "ROUND",
+                                      "UPPER",
+                                      "OVER",
+                                      "PARTITION",
+                                      "UNION",
+                                      "ALL",
+                                      "IN"};
+    const int size = static_cast<int>(std::size(vocabulary));
+    quint32 seed = 12345;
+    auto random = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<quint32>(n));
+    };
+    int ran = 0, refused = 0;
+    for (int i = 0; i < 1500; ++i) {
+        QStringList words;
+        if (i % 2 == 0) words << QStringLiteral("SELECT");
+        const int length = 1 + random(20);
+        for (int k = 0; k < length; ++k) words << QString::fromUtf8(vocabulary[random(size)]);
+        const QString sql = words.join(QLatin1Char(' '));
+        db::Query q;
+        q.setDatabaseName(QStringLiteral("Data_Base"));
+        q.setSql({sql});
+        for (int p = 0; p < q.paramCount(); ++p) q.param(p).setAsString(QStringLiteral("v"));
+        try {
+            q.open();
+            ++ran;
+        } catch (const db::Error& e) {
+            EXPECT_FALSE(e.message().isEmpty()) << qPrintable(sql);
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(ran + refused, 1500);
+    EXPECT_EQ(server.rows(QStringLiteral("select 1 from dual")), QStringList{"1"});
+}
+
+}  // namespace
