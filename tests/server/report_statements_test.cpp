@@ -109,6 +109,22 @@ TEST_F(ServerReportStatements, TripsEdgeValues) {
     EXPECT_DOUBLE_EQ(attached["FRETE_TRANSPORTADORA"].toDouble(), 1350);
 }
 
+TEST_F(ServerReportStatements, TripsWithUnknownKmAndHeads) {
+    insert("VORKA_PEC.ORDEM_COMPRA_GADO",
+           {{"ID_ORDEM_COMPRA_GADO", 904}, {"CODIGO_EMPRESA", 2}, {"DATA_ABATE", march(5)}});
+    insertReceiving(1014, {{"ID_ORDEM_COMPRA_GADO", 904},
+                           {"KM_NEGOCIADO_TERRA", QVariant()},
+                           {"CABECAS_NEGOCIADA", QVariant()}});
+    Binds params = marchParams(2);
+    params[3].second = march(5);
+    const auto trips = runTrips(params);
+    ASSERT_EQ(trips.size(), 1u);
+    EXPECT_TRUE(trips[0]["KM_NEGOCIADO"].isNull());
+    EXPECT_DOUBLE_EQ(trips[0]["FRETE_KM"].toDouble(), 0);          // null distance
+    EXPECT_TRUE(trips[0]["VALOR_CABECA"].isNull());                // null heads
+    EXPECT_DOUBLE_EQ(trips[0]["KM_PROPRIEDADE"].toDouble(), 405);  // 400 paved + 5 dirt
+}
+
 TEST_F(ServerReportStatements, TripsFilteredByCompanyAndCarrier) {
     struct Case {
         double company, carrier;
