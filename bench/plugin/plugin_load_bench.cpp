@@ -1,13 +1,16 @@
 // Time from dlopen to its return for the plug-in (every module start-up and the library's
 // start-up included) against an empty shared library built the same way, and the resident
 // memory the load adds. The plug-in's cycle also runs LibExit and dlclose, outside the timing.
+// Times are the loading thread's CPU time: the machine is shared, wall time is noise. The
+// engine and Qt are already loaded by this host, as by erp-host.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
 #include <QApplication>
 #include <QFile>
-#include <chrono>
+#include <ctime>
 
+#include "db/db.h"
 #include "host/Exports.h"
 
 namespace {
@@ -22,6 +25,12 @@ long residentKiB() {
     return 0;
 }
 
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 // One timed dlopen per iteration; returns the mean seconds and the RSS the first load added.
 template <typename AfterLoad>
 double measureLoads(benchmark::State& state, const char* path, AfterLoad afterLoad,
@@ -31,15 +40,14 @@ double measureLoads(benchmark::State& state, const char* path, AfterLoad afterLo
     firstLoadKiB = -1;
     for (auto _ : state) {
         const long before = residentKiB();
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadCpuSeconds();
         void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-        const auto stop = std::chrono::steady_clock::now();
+        const double seconds = threadCpuSeconds() - start;
         if (!library) {
             state.SkipWithError(dlerror());
             break;
         }
         if (firstLoadKiB < 0) firstLoadKiB = residentKiB() - before;
-        const double seconds = std::chrono::duration<double>(stop - start).count();
         state.SetIterationTime(seconds);
         total += seconds;
         ++iterations;
@@ -73,7 +81,8 @@ BENCHMARK(PluginLoad)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iteration
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);  // the host's application, as erp-host runs one
+    QApplication app(argc, argv);   // the host's application, as erp-host runs one
+    db::Session::defaultSession();  // the host's engine, loaded before the plug-in
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
