@@ -156,6 +156,16 @@ TEST(ReportGenerator, NewPagePerGroupIsSwitchedByARuleBeforeThePageHeader) {
     }
 }
 
+TEST(ReportGenerator, GroupHeaderRepeatsOnTheGroupsFollowingPagesWhenAsked) {
+    TripReport t;
+    t.carrier->reprintHeaderOnNewPage = true;
+    for (int i = 0; i < 60; ++i) t.add("Alfa", "Lins", i + 1, 1);
+    auto doc = generate(t.report);
+    ASSERT_GT(doc->pageCount(), 2);
+    for (int p = 0; p < doc->pageCount(); ++p)
+        EXPECT_EQ(pageTexts(*doc, p).value(1), "Alfa") << "page " << p + 1;
+}
+
 TEST(ReportGenerator, EmptyPipelineGivesOnePageWithHeaderSummaryAndFooter) {
     TripReport t;
     bool detailPrinted = false;
