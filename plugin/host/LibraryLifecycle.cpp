@@ -74,10 +74,6 @@ void libraryUnload() {
     }
 }
 
-bool libraryLoaded() {
-    return ui::Application::instance() != nullptr && !released;
-}
-
 void requireLoaded() {
     if (!ui::Application::instance())
         throw std::runtime_error("A biblioteca frete_compra não foi inicializada.");

@@ -14,7 +14,6 @@ void releaseLibrary();
 // clean-ups in reverse order.
 void libraryUnload();
 
-bool libraryLoaded();
 // Throws a clear error when the library is not loaded or already released.
 void requireLoaded();
 
