@@ -2,7 +2,7 @@
 
 #include <QPlainTextEdit>
 
-QPointer<TF_Erro> F_Erro;
+constinit QPointer<TF_Erro> F_Erro;
 
 TF_Erro::TF_Erro(QWidget* parent) : ui::Form(parent), Memo1(new QPlainTextEdit(this)) {
     setObjectName(QStringLiteral("F_Erro"));

@@ -1,6 +1,6 @@
 #include "lookup/C_PesquisaGlobal.h"
 
-QPointer<TF_PesquisaGlobal> F_PesquisaGlobal;
+constinit QPointer<TF_PesquisaGlobal> F_PesquisaGlobal;
 
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : ui::Form(parent) {
     setObjectName(QStringLiteral("F_PesquisaGlobal"));

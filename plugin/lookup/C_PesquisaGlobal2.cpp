@@ -1,6 +1,6 @@
 #include "lookup/C_PesquisaGlobal2.h"
 
-QPointer<TF_PesquisaGlobal2> F_PesquisaGlobal2;
+constinit QPointer<TF_PesquisaGlobal2> F_PesquisaGlobal2;
 
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent) : ui::Form(parent) {
     setObjectName(QStringLiteral("F_PesquisaGlobal2"));

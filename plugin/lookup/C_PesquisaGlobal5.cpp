@@ -1,6 +1,6 @@
 #include "lookup/C_PesquisaGlobal5.h"
 
-QPointer<TF_PesquisaGlobal5> F_PesquisaGlobal5;
+constinit QPointer<TF_PesquisaGlobal5> F_PesquisaGlobal5;
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent) : ui::Form(parent) {
     setObjectName(QStringLiteral("F_PesquisaGlobal5"));
