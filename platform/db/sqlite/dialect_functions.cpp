@@ -51,6 +51,10 @@ void userFunction(sqlite3_context* ctx, int, sqlite3_value**) {
     resultText(ctx, context->state.user.toUtf8());
 }
 
+void invalidNumberFunction(sqlite3_context* ctx, int, sqlite3_value**) {
+    sqlite3_result_error(ctx, "ORA-01722: invalid number", -1);
+}
+
 void concatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     QByteArray text;
     for (int i = 0; i < argc; ++i) text += textOf(argv[i]);
@@ -196,12 +200,19 @@ void registerDialectFunctions(sqlite3* db, ConnectionContext* context) {
         void (*fn)(sqlite3_context*, int, sqlite3_value**);
     };
     const Entry entries[] = {
-        {"ora_user", 0, false, userFunction},     {"ora_concat", -1, true, concatFunction},
-        {"ora_to_date", 1, true, toDateFunction}, {"ora_to_date", 2, true, toDateFunction},
-        {"upper", 1, true, caseFunction<true>},   {"lower", 1, true, caseFunction<false>},
-        {"like", 2, true, likeFunction},          {"like", 3, true, likeFunction},
-        {"substr", 2, true, substrFunction},      {"substr", 3, true, substrFunction},
-        {"round", 1, true, roundFunction},        {"round", 2, true, roundFunction},
+        {"ora_user", 0, false, userFunction},
+        {"ora_concat", -1, true, concatFunction},
+        {"ora_invalid_number", 0, false, invalidNumberFunction},
+        {"ora_to_date", 1, true, toDateFunction},
+        {"ora_to_date", 2, true, toDateFunction},
+        {"upper", 1, true, caseFunction<true>},
+        {"lower", 1, true, caseFunction<false>},
+        {"like", 2, true, likeFunction},
+        {"like", 3, true, likeFunction},
+        {"substr", 2, true, substrFunction},
+        {"substr", 3, true, substrFunction},
+        {"round", 1, true, roundFunction},
+        {"round", 2, true, roundFunction},
     };
     for (const Entry& e : entries) {
         const int flags = SQLITE_UTF8 | (e.deterministic ? SQLITE_DETERMINISTIC : 0);

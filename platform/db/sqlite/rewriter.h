@@ -35,6 +35,7 @@ inline constexpr const char* kUser = "ora_user";
 inline constexpr const char* kSysdateParameter = "ORA$SYSDATE";
 inline constexpr const char* kConcat = "ora_concat";
 inline constexpr const char* kToDate = "ora_to_date";
+inline constexpr const char* kInvalidNumber = "ora_invalid_number";  // raises ORA-01722
 }  // namespace dialect
 
 // `parameterlessFunctions`: dotted names of server functions called without parentheses.

@@ -151,11 +151,14 @@ Tokens rewriteTokens(const Tokens& t, const QStringList& parameterless, RewriteF
 // numbers. SQLite does so only for columns with numeric affinity, not for columns of a
 // compound select or of an expression: "Código" >= '72' becomes
 // "Código" >= CASE WHEN typeof("Código") IN ('integer','real') THEN 72 ELSE '72' END.
+// A text that is no number compared with numbers fails as in Oracle (ORA-01722); that check
+// is made for quoted column names only, the form the search dialogs build, so the plain
+// comparisons of the report's statements keep their indexes.
 void compareNumericLiteralsAsOracle(Tokens& t) {
     for (int i = 0; i < static_cast<int>(t.size()); ++i) {
         if (t[i].kind != TokenKind::String) continue;
         const QString literal = unquote(t[i]);
-        if (!isNumericText(literal)) continue;
+        const bool numeric = isNumericText(literal);
         const int op = prevSig(t, i);
         if (op < 0 || t[op].kind != TokenKind::Symbol ||
             !QStringList({"=", "<>", "!=", "<", "<=", ">", ">="}).contains(t[op].text))
@@ -173,7 +176,7 @@ void compareNumericLiteralsAsOracle(Tokens& t) {
             before < 0 || sigIs(t, before, QLatin1StringView("(")) ||
             sigIs(t, before, QLatin1StringView(",")) ||
             isWordIn(t[before], {"WHERE", "AND", "OR", "NOT", "ON", "WHEN", "HAVING"});
-        if (!alone) continue;
+        if (!alone || (!numeric && t[prevSig(t, op)].kind != TokenKind::Quoted)) continue;
         Tokens column;
         for (int k = first; k <= prevSig(t, op); ++k)
             if (!t[k].isTrivia()) column.push_back(t[k]);
@@ -186,8 +189,10 @@ void compareNumericLiteralsAsOracle(Tokens& t) {
               symbol(QStringLiteral("(")), stringLiteral(QStringLiteral("integer")),
               symbol(QStringLiteral(",")), stringLiteral(QStringLiteral("real")),
               symbol(QStringLiteral(")")), space(), word(QStringLiteral("THEN")), space(),
-              Token{TokenKind::Number, literal.trimmed()}, space(), word(QStringLiteral("ELSE")),
-              space(), t[i], space(), word(QStringLiteral("END"))})
+              numeric ? Token{TokenKind::Number, literal.trimmed()}
+                      : word(QLatin1String(dialect::kInvalidNumber) + QStringLiteral("()")),
+              space(), word(QStringLiteral("ELSE")), space(), t[i], space(),
+              word(QStringLiteral("END"))})
             replacement.push_back(tok);
         t.erase(t.begin() + i);
         t.insert(t.begin() + i, replacement.begin(), replacement.end());

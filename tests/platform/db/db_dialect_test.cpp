@@ -95,6 +95,9 @@ TEST_F(DbDialect, ResultsMatchOracle) {
          "SELECT * FROM (SELECT 0 \"Código\" FROM DUAL UNION ALL SELECT CODIGO_EMPRESA FROM "
          "APP.EMPRESA) WHERE \"Código\" >= '2'",
          {"2"}},
+        {"text compares as text with a text column",
+         "SELECT * FROM (SELECT 'b' \"Nome\" FROM DUAL) WHERE \"Nome\" >= 'a'",
+         {"b"}},
         {"quoted alias keeps its case in a wrapped statement",
          "SELECT * FROM (SELECT 0 \"Código\", '< Todas >' \"Descrição\" FROM DUAL) "
          "WHERE Upper(\"Descrição\") LIKE '< T%'",
@@ -103,6 +106,16 @@ TEST_F(DbDialect, ResultsMatchOracle) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(server.rows(QString::fromUtf8(c.sql)), c.expected);
+    }
+}
+
+TEST_F(DbDialect, TextThatIsNoNumberComparedWithNumbersFails) {
+    try {
+        server.rows(QStringLiteral(
+            "SELECT * FROM (SELECT 0 \"Código\" FROM DUAL) WHERE \"Código\" < 'abc'"));
+        FAIL() << "compared a number with text";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("ORA-01722"))) << qPrintable(e.message());
     }
 }
 
