@@ -276,8 +276,7 @@ void Query::next() {
 
 void Query::prior() {
     Impl& d = *impl_;
-    if (!d.active)
-        throw Error(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (!d.active) throw Error(QStringLiteral("Cannot perform this operation on a closed dataset"));
     if (d.uniDirectional)
         throw Error(QStringLiteral("Operation not allowed on a unidirectional dataset"));
     if (d.rows.empty()) return;
