@@ -40,15 +40,31 @@ PdfRun ourPdf(int rows, const QString& path) {
     return {timer.elapsed() / 1000.0, generation, document->pageCount(), QFileInfo(path).size()};
 }
 
-double peerPdf(int rows, const QString& path) {
+double cpuSeconds(const rusage& u) {
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Wall and CPU seconds (user + system) of a child process; CPU from the children's usage.
+struct ChildRun {
+    double wall = -1;
+    double cpu = -1;
+    QString output;
+};
+
+ChildRun runChild(const QString& program, const QStringList& args) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_CHILDREN, &before);
     QElapsedTimer timer;
     timer.start();
-    QProcess peer;
-    peer.setProcessChannelMode(QProcess::ForwardedChannels);
-    peer.start(QStringLiteral("/usr/bin/python3"),
-               {QStringLiteral(FRETE_BENCH_DIR "/reportlab_peer.py"), QString::number(rows), path});
-    if (!peer.waitForFinished(-1) || peer.exitCode() != 0) return -1;
-    return timer.elapsed() / 1000.0;
+    QProcess child;
+    child.start(program, args);
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) return {};
+    ChildRun run;
+    run.wall = timer.elapsed() / 1000.0;
+    getrusage(RUSAGE_CHILDREN, &after);
+    run.cpu = cpuSeconds(after) - cpuSeconds(before);
+    run.output = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+    return run;
 }
 
 // Seconds from asking the viewer to generate until page 1 is on screen: page 2's header starts
@@ -77,13 +93,6 @@ double firstPageSeconds(int rows) {
     return best;
 }
 
-long childPeakRssKb(const QString& self, int rows, const QString& path) {
-    QProcess child;
-    child.start(self, {QStringLiteral("--child-rss"), QString::number(rows), path});
-    if (!child.waitForFinished(-1) || child.exitCode() != 0) return -1;
-    return QString::fromUtf8(child.readAllStandardOutput()).trimmed().toLong();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,17 +114,26 @@ int main(int argc, char** argv) {
     const bool skipPeer = args.contains(QStringLiteral("--skip-peer"));
     QTemporaryDir dir;
 
+    const QString self = QCoreApplication::applicationFilePath();
     const PdfRun ours = ourPdf(rows, dir.filePath(QStringLiteral("ours.pdf")));
     std::printf("ours:      %d rows, %d pages, %.2f s (generation %.2f s), %.0f pages/s\n", rows,
                 ours.pages, ours.seconds, ours.generationSeconds, ours.pages / ours.seconds);
     std::printf("pdf size:  %lld bytes, %.0f bytes/page\n", static_cast<long long>(ours.bytes),
                 static_cast<double>(ours.bytes) / ours.pages);
+    // both sides as child processes: CPU time does not depend on what else the machine runs
+    const ChildRun full = runChild(self, {QStringLiteral("--child-rss"), QString::number(rows),
+                                          dir.filePath(QStringLiteral("b.pdf"))});
+    std::printf("ours (child process):      %.2f s wall, %.2f s CPU\n", full.wall, full.cpu);
     if (!skipPeer) {
-        const double peer = peerPdf(rows, dir.filePath(QStringLiteral("peer.pdf")));
-        const qint64 peerBytes = QFileInfo(dir.filePath(QStringLiteral("peer.pdf"))).size();
-        std::printf("reportlab: %.2f s, %lld bytes\n", peer, static_cast<long long>(peerBytes));
-        std::printf("RATIO speed (reportlab time / our time): %.2f  (target >= 5)\n",
-                    peer / ours.seconds);
+        const ChildRun peer =
+            runChild(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(FRETE_BENCH_DIR "/reportlab_peer.py"), QString::number(rows),
+                      dir.filePath(QStringLiteral("peer.pdf"))});
+        std::printf(
+            "reportlab (child process): %.2f s wall, %.2f s CPU, %lld bytes\n", peer.wall, peer.cpu,
+            static_cast<long long>(QFileInfo(dir.filePath(QStringLiteral("peer.pdf"))).size()));
+        std::printf("RATIO speed, CPU (reportlab / ours): %.2f  wall: %.2f  (target >= 5)\n",
+                    peer.cpu / full.cpu, peer.wall / full.wall);
     }
 
     firstPageSeconds(1000);  // warm-up: fonts and caches
@@ -125,9 +143,10 @@ int main(int argc, char** argv) {
     std::printf("RATIO first page (%d rows / 1,000 rows): %.2f  (target <= 1.5)\n", rows,
                 big / small);
 
-    const QString self = QCoreApplication::applicationFilePath();
-    const long rssSmall = childPeakRssKb(self, rows / 10, dir.filePath(QStringLiteral("s.pdf")));
-    const long rssBig = childPeakRssKb(self, rows, dir.filePath(QStringLiteral("b.pdf")));
+    const ChildRun small10 =
+        runChild(self, {QStringLiteral("--child-rss"), QString::number(rows / 10),
+                        dir.filePath(QStringLiteral("s.pdf"))});
+    const long rssSmall = small10.output.toLong(), rssBig = full.output.toLong();
     std::printf("peak RSS: %ld KB at %d rows, %ld KB at %d rows\n", rssSmall, rows / 10, rssBig,
                 rows);
     std::printf("RATIO peak RSS (%d rows / %d rows): %.2f  (target <= 2)\n", rows, rows / 10,
