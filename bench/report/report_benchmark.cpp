@@ -83,7 +83,7 @@ double firstPageSeconds(int rows) {
         int headers = 0;
         r.pageHeader.beforePrint = [&](report::Band&) {
             if (++headers == 2) {
-                best = std::min(best, timer.elapsed() / 1000.0);
+                best = std::min(best, timer.nsecsElapsed() / 1e9);
                 viewer.cancelGeneration();
             }
         };
