@@ -5,8 +5,10 @@ namespace {
 constexpr int kReferenceDpi = 1200;
 }
 
+// The family is deep-copied: a QFont may end up in Qt's process-wide font cache, which must not
+// point at string literals of a plug-in that can be unloaded.
 QFont toQFont(const FontSpec& spec) {
-    QFont font(spec.family);
+    QFont font(QString(spec.family.constData(), spec.family.size()));
     font.setPointSizeF(spec.pointSize > 0 ? spec.pointSize : 1.0);
     font.setBold(spec.bold);
     font.setItalic(spec.italic);

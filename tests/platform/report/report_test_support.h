@@ -65,7 +65,11 @@ inline int pdfPageCount(const QString& pdf) {
 
 // Where a test may leave files to look at afterwards (the build tree), else a temp dir.
 inline QString artefactDir() {
-    const QString dir = qEnvironmentVariable("FRETE_BINARY_DIR");
+#ifdef FRETE_TEST_BINARY_DIR
+    const QString dir = QStringLiteral(FRETE_TEST_BINARY_DIR);
+#else
+    const QString dir;
+#endif
     if (dir.isEmpty()) return QDir::tempPath();
     QDir(dir).mkpath(QStringLiteral("test-artefacts/report"));
     return dir + QStringLiteral("/test-artefacts/report");
