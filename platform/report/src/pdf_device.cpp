@@ -23,6 +23,7 @@ void writePdf(const Document& document, const QString& path, const ReportSetting
     if (!painter.begin(&writer))
         throw Error(QStringLiteral("Cannot write the PDF file \"%1\"").arg(path));
     PageRenderer renderer(document, writer);
+    renderer.setWholePixelGlyphs(true);
     const double pxPerMm = kPdfResolution / 25.4;
     const int last = range.to > 0 ? std::min(range.to, document.pageCount()) : document.pageCount();
     for (int page = std::max(1, range.from); page <= last; ++page) {

@@ -1,6 +1,7 @@
 #include "report/render.h"
 
 #include <QGlyphRun>
+#include <cmath>
 
 #include "text_metrics.h"
 
@@ -48,7 +49,8 @@ void PageRenderer::addText(const TextItem& text, const QString& resolved, const 
     double x = text.align == HAlign::Left    ? boxPx.left()
                : text.align == HAlign::Right ? boxPx.right() - width
                                              : boxPx.left() + (boxPx.width() - width) / 2;
-    const double baseline = boxPx.top() + cache_.rawFonts[text.font].ascent();
+    double baseline = boxPx.top() + cache_.rawFonts[text.font].ascent();
+    if (wholePixelGlyphs_) baseline = std::round(baseline);
     Batch* batch = nullptr;
     for (Batch& b : batches_)
         if (b.font == text.font && b.color == text.color) batch = &b;
@@ -56,7 +58,7 @@ void PageRenderer::addText(const TextItem& text, const QString& resolved, const 
     for (QChar c : resolved) {
         const Glyph& g = glyph(text.font, c);
         batch->indexes.append(g.index);
-        batch->positions.append(QPointF(x, baseline));
+        batch->positions.append(QPointF(wholePixelGlyphs_ ? std::round(x) : x, baseline));
         x += g.advance;
     }
 }

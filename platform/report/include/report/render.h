@@ -24,6 +24,11 @@ public:
     void paint(QPainter& painter, int index, QPointF originPx, double pxPerMm);
     void paint(QPainter& painter, const Page& page, int index, QPointF originPx, double pxPerMm);
 
+    // Places each glyph on a whole device pixel (at most half a pixel off). Meant for
+    // high-resolution devices: a PDF page's text then carries short integer offsets, which makes
+    // it smaller and faster to write.
+    void setWholePixelGlyphs(bool on) { wholePixelGlyphs_ = on; }
+
 private:
     // Glyph index and advance (device pixels) of a character in one font.
     struct Glyph {
@@ -52,6 +57,7 @@ private:
     const QPaintDevice& device_;
     FontCache cache_;
     std::vector<Batch> batches_;
+    bool wholePixelGlyphs_ = false;
 };
 
 }  // namespace report
