@@ -3,6 +3,7 @@
 // its bands into one block that its parent band places like any other content.
 #include "report/generator.h"
 
+#include <QHash>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -120,7 +121,13 @@ public:
         return pipeline_->value(index);
     }
     QVariant value(const QString& field) const {
-        return pipeline_ ? value(pipeline_->fieldIndex(field)) : QVariant();
+        if (!pipeline_) return QVariant();
+        // the index found last time is checked, not searched again on every row
+        int& index = fieldIndexes_[field];
+        if (index < 0 || index >= pipeline_->fieldCount() ||
+            pipeline_->field(index).name.compare(field, Qt::CaseInsensitive) != 0)
+            index = pipeline_->fieldIndex(field);
+        return value(index);
     }
     Pipeline* pipeline() const { return pipeline_; }
 
@@ -130,6 +137,7 @@ private:
     bool steppedBack_ = false;
     bool servePrevious_ = false;
     std::vector<QVariant> previous_;
+    mutable QHash<QString, int> fieldIndexes_;
 };
 
 class BandSink {
