@@ -78,6 +78,20 @@ QStringList TextMetrics::wrap(const FontSpec& font, const QString& text, double 
     for (const QString& paragraph : normalized.split(u'\n')) {
         QString line;
         double lineWidth = 0;
+        // Appends character by character, breaking where a line would overflow (a word longer
+        // than the width).
+        const auto appendBreakingAnywhere = [&](const QString& chars) {
+            for (QChar c : chars) {
+                const double cw = charWidth(e, c);
+                if (lineWidth + cw > widthMm + 1e-6 && !line.isEmpty()) {
+                    lines << line;
+                    line.clear();
+                    lineWidth = 0;
+                }
+                line += c;
+                lineWidth += cw;
+            }
+        };
         qsizetype i = 0;
         const qsizetype n = paragraph.size();
         while (i < n) {
@@ -92,31 +106,12 @@ QStringList TextMetrics::wrap(const FontSpec& font, const QString& text, double 
                 lineWidth += wordWidth;
             } else if (!line.isEmpty()) {
                 lines << line;
-                const QString trimmed = word.trimmed();
                 line.clear();
                 lineWidth = 0;
                 // the word starts the next line without its leading spaces
-                for (QChar c : trimmed) {
-                    const double cw = charWidth(e, c);
-                    if (lineWidth + cw > widthMm + 1e-6 && !line.isEmpty()) {
-                        lines << line;
-                        line.clear();
-                        lineWidth = 0;
-                    }
-                    line += c;
-                    lineWidth += cw;
-                }
+                appendBreakingAnywhere(word.trimmed());
             } else {
-                for (QChar c : word) {
-                    const double cw = charWidth(e, c);
-                    if (lineWidth + cw > widthMm + 1e-6 && !line.isEmpty()) {
-                        lines << line;
-                        line.clear();
-                        lineWidth = 0;
-                    }
-                    line += c;
-                    lineWidth += cw;
-                }
+                appendBreakingAnywhere(word);
             }
             i = j;
         }
