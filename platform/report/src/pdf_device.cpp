@@ -1,36 +1,114 @@
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPdfWriter>
+// The "PDFFile" device: our own PDF writer. Pages are translated one at a time from the
+// document's display lists into compressed content streams; fonts (as subsets) and images
+// (once each) are written as they are first needed or at the end, with one Resources
+// dictionary shared by all pages.
+#include <QDateTime>
 
+#include "pdf/deflate.h"
+#include "pdf/font_registry.h"
+#include "pdf/image_store.h"
+#include "pdf/page_content.h"
+#include "pdf/pdf_file.h"
+#include "pdf/pdf_number.h"
 #include "report/output.h"
-#include "report/render.h"
 
 namespace report {
 namespace {
-constexpr int kPdfResolution = 1200;
+
+constexpr int kPageStreamLevel = 6;  // zlib level of page content streams
+constexpr int kResourceLevel = 6;    // fonts, images, maps: written once
+
+void appendRef(std::string& out, int object) {
+    pdf::appendInt(out, static_cast<unsigned>(object));
+    out += " 0 R";
 }
+
+// A text string as UTF-16BE with a byte order mark, in hex: safe for any character.
+void appendTextString(std::string& out, const QString& text) {
+    out += "<FEFF";
+    for (QChar c : text) pdf::appendHex4(out, c.unicode());
+    out += '>';
+}
+
+std::string infoDictionary(const QString& title) {
+    std::string info = "<</Title ";
+    appendTextString(info, title);
+    info += "/Creator ";
+    appendTextString(info, QStringLiteral("report engine"));
+    info += "/Producer ";
+    appendTextString(info, QStringLiteral("report engine"));
+    info += "/CreationDate (D:";
+    info +=
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toStdString();
+    info += "Z)>>";
+    return info;
+}
+
+}  // namespace
 
 void writePdf(const Document& document, const QString& path, const ReportSettings& settings,
               PageRange range) {
-    QPdfWriter writer(path);
-    writer.setResolution(kPdfResolution);
-    writer.setTitle(settings.pdf.title.isEmpty() ? settings.documentName : settings.pdf.title);
-    writer.setCreator(QStringLiteral("report engine"));
-    const QPageSize size(QSizeF(document.pageWidth(), document.pageHeight()), QPageSize::Millimeter,
-                         QString(), QPageSize::ExactMatch);
-    writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw Error(QStringLiteral("Cannot write the PDF file \"%1\"").arg(path));
-    PageRenderer renderer(document, writer);
-    renderer.setWholePixelGlyphs(true);
-    const double pxPerMm = kPdfResolution / 25.4;
+    pdf::PdfFile file(path);
+    pdf::Deflater pageDeflater(kPageStreamLevel), resourceDeflater(kResourceLevel);
+    pdf::FontRegistry fonts(file, document.fonts());
+    pdf::ImageStore images(file, document.images(), resourceDeflater);
+    pdf::PageContent content(document, fonts, images);
+    const int catalog = file.reserve(), pages = file.reserve(), resources = file.reserve(),
+              info = file.reserve();
+
+    const int first = std::max(1, range.from);
     const int last = range.to > 0 ? std::min(range.to, document.pageCount()) : document.pageCount();
-    for (int page = std::max(1, range.from); page <= last; ++page) {
-        if (page > std::max(1, range.from)) writer.newPage();
-        renderer.paint(painter, page - 1, QPointF(0, 0), pxPerMm);
+    std::vector<int> pageObjects;
+    std::string stream, compressed, dict;
+    auto addPage = [&](std::string_view data) {
+        const int contents = file.reserve(), pageObject = file.reserve();
+        pageDeflater.compress(data, compressed);
+        file.writeStream(contents, {}, compressed, true);
+        dict = "<</Type/Page/Parent ";
+        appendRef(dict, pages);
+        dict += "/Resources ";
+        appendRef(dict, resources);
+        dict += "/Contents ";
+        appendRef(dict, contents);
+        dict += ">>";
+        file.writeObject(pageObject, dict);
+        pageObjects.push_back(pageObject);
+    };
+    for (int page = first; page <= last; ++page) {
+        content.write(document.page(page - 1), page, document.pageCount(), stream);
+        addPage(stream);
     }
-    if (!painter.end()) throw Error(QStringLiteral("Cannot write the PDF file \"%1\"").arg(path));
+    if (pageObjects.empty()) addPage({});  // a range without pages: one blank page
+
+    fonts.writeFonts(resourceDeflater);
+    dict = "<</ProcSet[/PDF/Text/ImageB/ImageC]/Font<<";
+    fonts.appendResources(dict);
+    dict += ">>/XObject<<";
+    images.appendResources(dict);
+    dict += ">>>>";
+    file.writeObject(resources, dict);
+
+    dict = "<</Type/Pages/MediaBox[0 0 ";
+    pdf::appendNumber(dict, document.pageWidth() * 72 / 25.4, 3);
+    dict += ' ';
+    pdf::appendNumber(dict, document.pageHeight() * 72 / 25.4, 3);
+    dict += "]/Count ";
+    pdf::appendInt(dict, pageObjects.size());
+    dict += "/Kids[";
+    for (int object : pageObjects) {
+        appendRef(dict, object);
+        dict += ' ';
+    }
+    dict += "]>>";
+    file.writeObject(pages, dict);
+
+    dict = "<</Type/Catalog/Pages ";
+    appendRef(dict, pages);
+    dict += ">>";
+    file.writeObject(catalog, dict);
+    file.writeObject(info, infoDictionary(settings.pdf.title.isEmpty() ? settings.documentName
+                                                                       : settings.pdf.title));
+    file.commit(catalog, info);
 }
 
 }  // namespace report

@@ -1,0 +1,435 @@
+#include "pdf/font_registry.h"
+
+#include <QPainterPath>
+#include <QtEndian>
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "pdf/deflate.h"
+#include "pdf/pdf_file.h"
+#include "pdf/pdf_number.h"
+#include "pdf/truetype_subset.h"
+#include "text_metrics.h"
+
+namespace report::pdf {
+namespace {
+
+constexpr int kType3Codes = 256;
+
+quint16 u16(const QByteArray& table, int offset) {
+    if (offset < 0 || offset + 2 > table.size()) return 0;
+    return qFromBigEndian<quint16>(table.constData() + offset);
+}
+
+qint16 s16(const QByteArray& table, int offset) {
+    return static_cast<qint16>(u16(table, offset));
+}
+
+// The PostScript name (name id 6) of a font, reduced to the characters a PDF name keeps as they
+// are; the family and style when the font has none.
+QByteArray postScriptName(const QRawFont& raw) {
+    const QByteArray name = raw.fontTable("name");
+    QByteArray found;
+    const int count = u16(name, 2), strings = u16(name, 4);
+    for (int i = 0; i < count && found.isEmpty(); ++i) {
+        const int record = 6 + 12 * i;
+        const int platform = u16(name, record), id = u16(name, record + 6);
+        const int length = u16(name, record + 8), offset = strings + u16(name, record + 10);
+        if (id != 6 || offset + length > name.size()) continue;
+        if (platform == 3 || platform == 0) {
+            for (int k = 0; k + 1 < length; k += 2) found += char(u16(name, offset + k) & 0x7f);
+        } else if (platform == 1) {
+            found = name.mid(offset, length);
+        }
+    }
+    if (found.isEmpty()) found = (raw.familyName() + u'-' + raw.styleName()).toLatin1();
+    QByteArray clean;
+    for (char c : found)
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '_')
+            clean += c;
+    return clean.isEmpty() ? QByteArray("Font") : clean;
+}
+
+// Six capital letters that tag a subset, derived from the face and its glyph set.
+std::string subsetTag(const QByteArray& name, const std::vector<quint32>& glyphs) {
+    quint64 hash = 1469598103934665603ull;  // FNV-1a
+    auto mix = [&hash](quint64 v) {
+        hash ^= v;
+        hash *= 1099511628211ull;
+    };
+    for (char c : name) mix(static_cast<unsigned char>(c));
+    for (quint32 g : glyphs) mix(g);
+    std::string tag;
+    for (int i = 0; i < 6; ++i) {
+        tag += static_cast<char>('A' + hash % 26);
+        hash /= 26;
+    }
+    return tag;
+}
+
+// A ToUnicode CMap: each code (`codeDigits` hex digits) to its character.
+void appendToUnicode(std::string& out, const std::vector<std::pair<quint32, char16_t>>& map,
+                     int codeDigits) {
+    out +=
+        "/CIDInit/ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+        "/CIDSystemInfo<</Registry(Adobe)/Ordering(UCS)/Supplement 0>>def\n"
+        "/CMapName/Adobe-Identity-UCS def\n/CMapType 2 def\n1 begincodespacerange\n";
+    out += codeDigits == 4 ? "<0000><FFFF>" : "<00><FF>";
+    out += "\nendcodespacerange\n";
+    for (size_t start = 0; start < map.size(); start += 100) {
+        const size_t end = std::min(map.size(), start + 100);
+        appendInt(out, end - start);
+        out += " beginbfchar\n";
+        for (size_t i = start; i < end; ++i) {
+            out += '<';
+            codeDigits == 4 ? appendHex4(out, map[i].first) : appendHex2(out, map[i].first);
+            out += "><";
+            appendHex4(out, map[i].second);
+            out += ">\n";
+        }
+        out += "endbfchar\n";
+    }
+    out += "endcmap\nCMapName currentdict/CMap defineresource pop\nend\nend\n";
+}
+
+void appendRef(std::string& out, int object) {
+    appendInt(out, static_cast<unsigned>(object));
+    out += " 0 R";
+}
+
+// TEMPORARY until the subsetter lands: the whole font rebuilt from its main tables.
+QByteArray wholeFontStandIn(const QRawFont& raw, const std::vector<quint32>&) {
+    const char* tags[] = {"OS/2", "cmap", "cvt ", "fpgm", "glyf", "head", "hhea",
+                          "hmtx", "loca", "maxp", "name", "post", "prep"};
+    std::vector<std::pair<const char*, QByteArray>> tables;
+    for (const char* tag : tags)
+        if (QByteArray t = raw.fontTable(tag); !t.isEmpty()) tables.emplace_back(tag, t);
+    if (tables.empty() || raw.fontTable("glyf").isEmpty()) return {};
+    QByteArray out;
+    auto put16 = [&out](int v) {
+        out += char(v >> 8);
+        out += char(v & 0xff);
+    };
+    auto put32 = [&](quint32 v) {
+        put16(int(v >> 16));
+        put16(int(v & 0xffff));
+    };
+    put32(0x00010000);
+    put16(int(tables.size()));
+    put16(0);
+    put16(0);
+    put16(0);
+    quint32 offset = 12 + 16 * quint32(tables.size());
+    for (auto& [tag, data] : tables) {
+        out.append(tag, 4);
+        put32(0);
+        put32(offset);
+        put32(quint32(data.size()));
+        offset += (quint32(data.size()) + 3) & ~3u;
+    }
+    for (auto& [tag, data] : tables) {
+        out += data;
+        while (out.size() % 4) out += char(0);
+    }
+    return out;
+}
+
+}  // namespace
+
+struct FontRegistry::Face {
+    QRawFont raw;  // sized to its units per em: metrics come in font units
+    QString key;
+    bool trueType = true;
+    double unitsPerEm = 1000;
+    std::array<std::unique_ptr<std::array<Glyph, 256>>, 256> glyphs;  // by character
+    // glyphs in first-use order (Type3: by code ordinal), with the first character of each
+    std::vector<quint32> used;
+    std::vector<char16_t> unicodes;
+    std::vector<qint64> widths;
+    std::unordered_map<quint32, int> ordinal;  // glyph id -> index in `used`
+    std::vector<int> resources;                // Type0: one; Type3: one per 256 codes
+};
+
+FontRegistry::FontRegistry(PdfFile& file, const std::vector<FontSpec>& specs)
+    : file_(file), specs_(specs), fonts_(specs.size()) {}
+
+FontRegistry::~FontRegistry() = default;
+
+int FontRegistry::faceFor(const QRawFont& raw) {
+    const QString key = raw.familyName() + u'\n' + raw.styleName() + u'\n' +
+                        QString::number(raw.weight()) + u'\n' + QString::number(raw.style());
+    for (size_t i = 0; i < faces_.size(); ++i)
+        if (faces_[i]->key == key) return static_cast<int>(i);
+    auto face = std::make_unique<Face>();
+    face->raw = raw;
+    face->key = key;
+    face->unitsPerEm = raw.unitsPerEm() > 0 ? raw.unitsPerEm() : 1000;
+    face->raw.setPixelSize(face->unitsPerEm);
+    face->trueType = !raw.fontTable("glyf").isEmpty();
+    faces_.push_back(std::move(face));
+    return static_cast<int>(faces_.size()) - 1;
+}
+
+const FontRegistry::Font& FontRegistry::font(int spec) {
+    std::unique_ptr<Font>& slot = fonts_.at(spec);
+    if (slot) return *slot;
+    const FontSpec& s = specs_[spec];
+    QFont qfont = toQFont(s);
+    const QRawFont raw = QRawFont::fromFont(qfont);
+    if (!raw.isValid())
+        throw Error(
+            QStringLiteral("The font \"%1\" cannot be embedded in a PDF file").arg(s.family));
+    slot = std::make_unique<Font>();
+    slot->face = faceFor(raw);
+    const Face& face = *faces_[slot->face];
+    slot->size = s.pointSize > 0 ? s.pointSize : 1.0;
+    const double scale = slot->size / face.unitsPerEm;
+    slot->ascent = face.raw.ascent() * scale;
+    slot->underline = s.underline;
+    slot->underlineOffset = face.raw.underlinePosition() * scale;
+    slot->underlineThickness = std::max(0.1, face.raw.lineThickness() * scale);
+    return *slot;
+}
+
+const FontRegistry::Glyph& FontRegistry::glyph(int face, char16_t c) {
+    Face& f = *faces_[face];
+    auto& block = f.glyphs[c >> 8];
+    if (block) {
+        const Glyph& g = (*block)[c & 0xff];
+        if (g.resource >= 0) return g;
+    }
+    return lookUp(face, c);
+}
+
+const FontRegistry::Glyph& FontRegistry::lookUp(int faceIndex, char16_t c) {
+    Face& face = *faces_[faceIndex];
+    auto& block = face.glyphs[c >> 8];
+    if (!block) block = std::make_unique<std::array<Glyph, 256>>();
+    Glyph& g = (*block)[c & 0xff];
+    const QChar ch(c);
+    quint32 id = 0;
+    int count = 1;
+    face.raw.glyphIndexesForChars(&ch, 1, &id, &count);
+    auto [it, isNew] = face.ordinal.try_emplace(id, static_cast<int>(face.used.size()));
+    if (isNew) {
+        QPointF advance;
+        face.raw.advancesForGlyphIndexes(&id, &advance, 1, QRawFont::UseDesignMetrics);
+        face.used.push_back(id);
+        face.unicodes.push_back(c);
+        face.widths.push_back(std::llround(advance.x() * 1e6 / face.unitsPerEm));
+    }
+    const int ordinal = it->second;
+    g.width = face.widths[ordinal];
+    if (face.trueType) {
+        if (face.resources.empty()) {
+            face.resources.push_back(static_cast<int>(resources_.size()));
+            resources_.push_back({faceIndex, file_.reserve()});
+        }
+        g.code = id;
+        g.resource = face.resources[0];
+    } else {
+        const size_t chunk = static_cast<size_t>(ordinal / kType3Codes);
+        while (face.resources.size() <= chunk) {
+            face.resources.push_back(static_cast<int>(resources_.size()));
+            resources_.push_back({faceIndex, file_.reserve()});
+        }
+        g.code = static_cast<quint32>(ordinal % kType3Codes);
+        g.resource = face.resources[chunk];
+    }
+    return g;
+}
+
+int FontRegistry::hexDigits(int resource) const {
+    return faces_[resources_[resource].face]->trueType ? 4 : 2;
+}
+
+void FontRegistry::appendResources(std::string& out) const {
+    for (size_t i = 0; i < resources_.size(); ++i) {
+        out += "/F";
+        appendInt(out, i);
+        out += ' ';
+        appendRef(out, resources_[i].object);
+    }
+}
+
+void FontRegistry::writeFonts(Deflater& deflater) {
+    for (auto& face : faces_) {
+        if (face->used.empty()) continue;
+        face->trueType ? writeType0(*face, deflater) : writeType3(*face, deflater);
+    }
+}
+
+void FontRegistry::writeType0(Face& face, Deflater& deflater) {
+    std::vector<quint32> sorted = face.used;
+    std::sort(sorted.begin(), sorted.end());
+    const QByteArray program = wholeFontStandIn(face.raw, sorted);
+    if (program.isEmpty())
+        throw Error(QStringLiteral("The font \"%1\" has no TrueType outlines to embed")
+                        .arg(face.raw.familyName()));
+    const QByteArray psName = postScriptName(face.raw);
+    const std::string baseFont = subsetTag(psName, sorted) + '+' + psName.toStdString();
+    const double toPdf = 1000.0 / face.unitsPerEm;
+    const QByteArray head = face.raw.fontTable("head"), post = face.raw.fontTable("post");
+
+    const int fontFile = file_.reserve(), descriptor = file_.reserve(), cidFont = file_.reserve(),
+              toUnicode = file_.reserve();
+    std::string compressed;
+    deflater.compress(std::string_view(program.constData(), program.size()), compressed);
+    std::string dict = "/Length1 ";
+    appendInt(dict, static_cast<std::uint64_t>(program.size()));
+    file_.writeStream(fontFile, dict, compressed, true);
+
+    const double italicAngle = s16(post, 4) + u16(post, 6) / 65536.0;
+    const bool fixedPitch = post.size() >= 16 && qFromBigEndian<quint32>(post.constData() + 12);
+    const bool italic = italicAngle != 0 || face.raw.style() != QFont::StyleNormal;
+    std::string d = "<</Type/FontDescriptor/FontName/" + baseFont + "/Flags ";
+    appendInt(d, (fixedPitch ? 1 : 0) | 4 | (italic ? 64 : 0));
+    d += "/FontBBox[";
+    for (int offset : {36, 38, 40, 42}) {
+        appendNumber(d, s16(head, offset) * toPdf, 0);
+        d += offset == 42 ? "]" : " ";
+    }
+    d += "/ItalicAngle ";
+    appendNumber(d, italicAngle, 2);
+    d += "/Ascent ";
+    appendNumber(d, face.raw.ascent() * toPdf, 0);
+    d += "/Descent ";
+    appendNumber(d, -face.raw.descent() * toPdf, 0);
+    d += "/CapHeight ";
+    appendNumber(d, face.raw.capHeight() * toPdf, 0);
+    d += face.raw.weight() >= QFont::Bold ? "/StemV 120" : "/StemV 80";
+    d += "/FontFile2 ";
+    appendRef(d, fontFile);
+    d += ">>";
+    file_.writeObject(descriptor, d);
+
+    // widths by glyph id, consecutive ids sharing one list
+    std::vector<std::pair<quint32, qint64>> widths;
+    for (size_t i = 0; i < face.used.size(); ++i) widths.emplace_back(face.used[i], face.widths[i]);
+    std::sort(widths.begin(), widths.end());
+    std::string c = "<</Type/Font/Subtype/CIDFontType2/BaseFont/" + baseFont +
+                    "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>"
+                    "/FontDescriptor ";
+    appendRef(c, descriptor);
+    c += "/CIDToGIDMap/Identity/W[";
+    for (size_t i = 0; i < widths.size(); ++i) {
+        if (i == 0 || widths[i].first != widths[i - 1].first + 1) {
+            if (i) c += "]";
+            appendInt(c, widths[i].first);
+            c += '[';
+        } else {
+            c += ' ';
+        }
+        appendNumber(c, widths[i].second / 1000.0, 3);
+    }
+    c += "]]>>";
+    file_.writeObject(cidFont, c);
+
+    std::vector<std::pair<quint32, char16_t>> map;
+    for (size_t i = 0; i < face.used.size(); ++i) map.emplace_back(face.used[i], face.unicodes[i]);
+    std::sort(map.begin(), map.end());
+    std::string cmap;
+    appendToUnicode(cmap, map, 4);
+    deflater.compress(cmap, compressed);
+    file_.writeStream(toUnicode, {}, compressed, true);
+
+    std::string type0 =
+        "<</Type/Font/Subtype/Type0/BaseFont/" + baseFont + "/Encoding/Identity-H/DescendantFonts[";
+    appendRef(type0, cidFont);
+    type0 += "]/ToUnicode ";
+    appendRef(type0, toUnicode);
+    type0 += ">>";
+    file_.writeObject(resources_[face.resources[0]].object, type0);
+}
+
+// Glyph procedures are the outlines in 1/1000 em, y up; d1 leaves the colour to the text.
+void FontRegistry::writeType3(Face& face, Deflater& deflater) {
+    const double toPdf = 1000.0 / face.unitsPerEm;
+    std::string compressed, proc;
+    for (size_t chunk = 0; chunk < face.resources.size(); ++chunk) {
+        const size_t first = chunk * kType3Codes;
+        const size_t last = std::min(face.used.size(), first + kType3Codes);
+        std::string procs = "<<", widths = "[", differences = "[0";
+        QRectF bounds;
+        for (size_t i = first; i < last; ++i) {
+            const QPainterPath path = face.raw.pathForGlyph(face.used[i]);
+            const QRectF box = path.boundingRect();
+            bounds |= box;
+            proc.clear();
+            appendNumber(proc, face.widths[i] / 1000.0, 3);
+            proc += " 0 ";
+            appendNumber(proc, box.left() * toPdf);
+            proc += ' ';
+            appendNumber(proc, -box.bottom() * toPdf);
+            proc += ' ';
+            appendNumber(proc, box.right() * toPdf);
+            proc += ' ';
+            appendNumber(proc, -box.top() * toPdf);
+            proc += " d1\n";
+            for (int e = 0; e < path.elementCount(); ++e) {
+                const QPainterPath::Element el = path.elementAt(e);
+                auto point = [&](const QPainterPath::Element& p) {
+                    appendNumber(proc, p.x * toPdf);
+                    proc += ' ';
+                    appendNumber(proc, -p.y * toPdf);
+                    proc += ' ';
+                };
+                if (el.isMoveTo()) {
+                    point(el);
+                    proc += "m\n";
+                } else if (el.isLineTo()) {
+                    point(el);
+                    proc += "l\n";
+                } else if (el.isCurveTo() && e + 2 < path.elementCount()) {
+                    point(el);
+                    point(path.elementAt(e + 1));
+                    point(path.elementAt(e + 2));
+                    proc += "c\n";
+                    e += 2;
+                }
+            }
+            proc += "f\n";
+            const int object = file_.reserve();
+            deflater.compress(proc, compressed);
+            file_.writeStream(object, {}, compressed, true);
+            const std::string name = "/g" + std::to_string(i - first);
+            procs += name + ' ';
+            appendRef(procs, object);
+            differences += name;
+            appendNumber(widths, face.widths[i] / 1000.0, 3);
+            widths += ' ';
+        }
+        procs += ">>";
+        widths += ']';
+        differences += ']';
+
+        std::vector<std::pair<quint32, char16_t>> map;
+        for (size_t i = first; i < last; ++i)
+            map.emplace_back(static_cast<quint32>(i - first), face.unicodes[i]);
+        std::string cmap;
+        appendToUnicode(cmap, map, 2);
+        const int toUnicode = file_.reserve();
+        deflater.compress(cmap, compressed);
+        file_.writeStream(toUnicode, {}, compressed, true);
+
+        std::string dict = "<</Type/Font/Subtype/Type3/FontBBox[";
+        appendNumber(dict, bounds.left() * toPdf, 0);
+        dict += ' ';
+        appendNumber(dict, -bounds.bottom() * toPdf, 0);
+        dict += ' ';
+        appendNumber(dict, bounds.right() * toPdf, 0);
+        dict += ' ';
+        appendNumber(dict, -bounds.top() * toPdf, 0);
+        dict += "]/FontMatrix[0.001 0 0 0.001 0 0]/CharProcs" + procs +
+                "/Encoding<</Type/Encoding/Differences" + differences + ">>/FirstChar 0/LastChar ";
+        appendInt(dict, last - first - 1);
+        dict += "/Widths" + widths + "/ToUnicode ";
+        appendRef(dict, toUnicode);
+        dict += "/Resources<<>>>>";
+        file_.writeObject(resources_[face.resources[chunk]].object, dict);
+    }
+}
+
+}  // namespace report::pdf

@@ -1,0 +1,275 @@
+#include "pdf/page_content.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "pdf/font_registry.h"
+#include "pdf/image_store.h"
+#include "pdf/pdf_number.h"
+
+namespace report::pdf {
+namespace {
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+constexpr double kRoundRectRadiusMm = 2.0;  // as the screen draws round rectangles
+constexpr double kKappa = 0.5522847498;     // control-point distance of a quarter circle
+
+void appendColor(std::string& out, QRgb color) {
+    appendNumber(out, qRed(color) / 255.0, 3);
+    out += ' ';
+    appendNumber(out, qGreen(color) / 255.0, 3);
+    out += ' ';
+    appendNumber(out, qBlue(color) / 255.0, 3);
+}
+
+}  // namespace
+
+PageContent::PageContent(const Document& document, FontRegistry& fonts, ImageStore& images)
+    : fonts_(fonts), images_(images), pageHeight_(document.pageHeight() * kPointsPerMm) {}
+
+void PageContent::write(const Page& page, int pageNumber, int pageCount, std::string& out) {
+    out.clear();
+    out_ = &out;
+    pageNumber_ = pageNumber;
+    pageCount_ = pageCount;
+    pending_.clear();
+    // PDF's initial state: black, 1 point wide lines, butt caps, miter joins
+    fill_ = stroke_ = qRgb(0, 0, 0);
+    lineWidth_ = 1;
+    for (const PageItem& item : page.items) {
+        if (const auto* t = std::get_if<TextItem>(&item)) {
+            pending_.push_back(t);
+        } else if (const auto* l = std::get_if<LineItem>(&item)) {
+            line(*l);
+        } else if (const auto* s = std::get_if<ShapeItem>(&item)) {
+            if (qAlpha(s->brush)) flushTexts();
+            shape(*s);
+        } else if (const auto* i = std::get_if<ImageItem>(&item)) {
+            flushTexts();
+            image(*i);
+        }
+    }
+    flushTexts();
+    out_ = nullptr;
+}
+
+void PageContent::setFill(QRgb color) {
+    color |= 0xff000000;
+    if (color == fill_) return;
+    fill_ = color;
+    appendColor(*out_, color);
+    *out_ += " rg\n";
+}
+
+void PageContent::setStroke(QRgb color) {
+    color |= 0xff000000;
+    if (color == stroke_) return;
+    stroke_ = color;
+    appendColor(*out_, color);
+    *out_ += " RG\n";
+}
+
+void PageContent::setLineWidth(double points) {
+    if (points == lineWidth_) return;
+    lineWidth_ = points;
+    appendNumber(*out_, points, 3);
+    *out_ += " w\n";
+}
+
+void PageContent::point(double xMm, double yMm) {
+    appendNumber(*out_, xMm * kPointsPerMm);
+    *out_ += ' ';
+    appendNumber(*out_, pageHeight_ - yMm * kPointsPerMm);
+    *out_ += ' ';
+}
+
+void PageContent::flushTexts() {
+    if (pending_.empty()) return;
+    std::string& out = *out_;
+    out += "BT\n";
+    textResource_ = -1;
+    lineX_ = lineY_ = 0;
+    underlines_.clear();
+    for (const TextItem* t : pending_) {
+        if (t->pageTokens) {
+            resolved_ = resolvePageTokens(t->text, pageNumber_, pageCount_, true);
+            text(*t, resolved_);
+        } else {
+            text(*t, t->text);
+        }
+    }
+    out += "ET\n";
+    for (const Underline& u : underlines_) {
+        setFill(u.color);
+        appendNumber(out, u.x);
+        out += ' ';
+        appendNumber(out, u.y - u.thickness);
+        out += ' ';
+        appendNumber(out, u.width);
+        out += ' ';
+        appendNumber(out, u.thickness, 3);
+        out += " re f\n";
+    }
+    pending_.clear();
+}
+
+void PageContent::text(const TextItem& item, const QString& text) {
+    if (text.isEmpty() || qAlpha(item.color) == 0) return;
+    std::string& out = *out_;
+    const FontRegistry::Font& font = fonts_.font(item.font);
+    const char16_t* chars = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype length = text.size();
+    qint64 micro = 0;  // width in millionths of an em
+    if (item.align != HAlign::Left)
+        for (qsizetype i = 0; i < length; ++i) micro += fonts_.glyph(font.face, chars[i]).width;
+    const double width = micro * 1e-6 * font.size;
+    const double left = item.box.left() * kPointsPerMm, right = item.box.right() * kPointsPerMm;
+    const double x = item.align == HAlign::Left    ? left
+                     : item.align == HAlign::Right ? right - width
+                                                   : left + (right - left - width) / 2;
+    const double baseline = pageHeight_ - item.box.top() * kPointsPerMm - font.ascent;
+
+    setFill(item.color);
+    const qint64 px = std::llround(x * 100), py = std::llround(baseline * 100);
+    appendCentis(out, px - lineX_);
+    out += ' ';
+    appendCentis(out, py - lineY_);
+    out += " Td\n";
+    lineX_ = px;
+    lineY_ = py;
+
+    bool open = false;
+    int digits = 4;
+    micro = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        const FontRegistry::Glyph& g = fonts_.glyph(font.face, chars[i]);
+        micro += g.width;
+        if (g.resource != textResource_ || font.size != textSize_) {
+            if (open) out += "> Tj\n";
+            textResource_ = g.resource;
+            textSize_ = font.size;
+            digits = fonts_.hexDigits(g.resource);
+            out += "/F";
+            appendInt(out, static_cast<unsigned>(g.resource));
+            out += ' ';
+            appendNumber(out, font.size);
+            out += " Tf\n";
+            open = false;
+        }
+        if (!open) {
+            out += '<';
+            open = true;
+        }
+        digits == 4 ? appendHex4(out, g.code) : appendHex2(out, g.code);
+    }
+    if (open) out += "> Tj\n";
+    if (font.underline)
+        underlines_.push_back({px / 100.0, py / 100.0 - font.underlineOffset,
+                               micro * 1e-6 * font.size, font.underlineThickness, item.color});
+}
+
+void PageContent::line(const LineItem& item) {
+    if (qAlpha(item.color) == 0) return;
+    setStroke(item.color);
+    setLineWidth(item.widthMm * kPointsPerMm);
+    point(item.from.x(), item.from.y());
+    *out_ += "m ";
+    point(item.to.x(), item.to.y());
+    *out_ += "l S\n";
+}
+
+void PageContent::shape(const ShapeItem& item) {
+    const bool stroke = item.penWidthMm > 0 && qAlpha(item.pen);
+    const bool fill = qAlpha(item.brush) != 0;
+    if (!stroke && !fill) return;
+    std::string& out = *out_;
+    if (fill) setFill(item.brush);
+    if (stroke) {
+        setStroke(item.pen);
+        setLineWidth(item.penWidthMm * kPointsPerMm);
+    }
+    const QRectF& b = item.box;
+    switch (item.shape) {
+        case ShapeType::Rectangle:
+            point(b.left(), b.bottom());
+            appendNumber(out, b.width() * kPointsPerMm);
+            out += ' ';
+            appendNumber(out, b.height() * kPointsPerMm);
+            out += " re\n";
+            break;
+        case ShapeType::RoundRect: {
+            const double rx = std::min(kRoundRectRadiusMm, b.width() / 2);
+            const double ry = std::min(kRoundRectRadiusMm, b.height() / 2);
+            const double kx = rx * kKappa, ky = ry * kKappa;
+            const double l = b.left(), r = b.right(), t = b.top(), bo = b.bottom();
+            point(l + rx, t);
+            out += "m ";
+            point(r - rx, t);
+            out += "l ";
+            point(r - rx + kx, t);
+            point(r, t + ry - ky);
+            point(r, t + ry);
+            out += "c ";
+            point(r, bo - ry);
+            out += "l ";
+            point(r, bo - ry + ky);
+            point(r - rx + kx, bo);
+            point(r - rx, bo);
+            out += "c ";
+            point(l + rx, bo);
+            out += "l ";
+            point(l + rx - kx, bo);
+            point(l, bo - ry + ky);
+            point(l, bo - ry);
+            out += "c ";
+            point(l, t + ry);
+            out += "l ";
+            point(l, t + ry - ky);
+            point(l + rx - kx, t);
+            point(l + rx, t);
+            out += "c h\n";
+            break;
+        }
+        case ShapeType::Ellipse: {
+            const double cx = b.center().x(), cy = b.center().y();
+            const double rx = b.width() / 2, ry = b.height() / 2;
+            const double kx = rx * kKappa, ky = ry * kKappa;
+            point(cx + rx, cy);
+            out += "m ";
+            point(cx + rx, cy + ky);
+            point(cx + kx, cy + ry);
+            point(cx, cy + ry);
+            out += "c ";
+            point(cx - kx, cy + ry);
+            point(cx - rx, cy + ky);
+            point(cx - rx, cy);
+            out += "c ";
+            point(cx - rx, cy - ky);
+            point(cx - kx, cy - ry);
+            point(cx, cy - ry);
+            out += "c ";
+            point(cx + kx, cy - ry);
+            point(cx + rx, cy - ky);
+            point(cx + rx, cy);
+            out += "c h\n";
+            break;
+        }
+    }
+    out += stroke && fill ? "B\n" : stroke ? "S\n" : "f\n";
+}
+
+void PageContent::image(const ImageItem& item) {
+    if (!images_.use(item.image)) return;
+    std::string& out = *out_;
+    out += "q ";
+    appendNumber(out, item.box.width() * kPointsPerMm);
+    out += " 0 0 ";
+    appendNumber(out, item.box.height() * kPointsPerMm);
+    out += ' ';
+    point(item.box.left(), item.box.bottom());
+    out += "cm /Im";
+    appendInt(out, static_cast<unsigned>(item.image));
+    out += " Do Q\n";
+}
+
+}  // namespace report::pdf

@@ -1,0 +1,430 @@
+// The PDF writer read back with poppler's tools: extracted text, word positions against the
+// display list, embedded font subsets, shared images, document information, page ranges, write
+// failures, and a page rendered by poppler against the same page painted for the screen.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <csignal>
+
+#include "report/output.h"
+#include "report/render.h"
+#include "report_test_support.h"
+
+namespace report {
+namespace {
+
+constexpr double kPtPerMm = 72.0 / 25.4;
+
+TextItem text(const QString& s, QRectF box, int font, HAlign align = HAlign::Left,
+              QRgb color = 0xff000000) {
+    TextItem t;
+    t.box = box;
+    t.font = font;
+    t.align = align;
+    t.color = color;
+    t.text = s;
+    return t;
+}
+
+// A picture with a drawn pattern, so that a misplaced or missing image shows.
+QImage logoPicture() {
+    QImage picture(200, 70, QImage::Format_RGB32);
+    picture.fill(QColor(20, 60, 140));
+    QPainter p(&picture);
+    p.fillRect(10, 10, 80, 50, Qt::white);
+    return picture;
+}
+
+// Four landscape A4 pages: a logo, a title, texts in each alignment and in several fonts,
+// lines and shapes, and "Página N de M" in the footer.
+struct SampleDocument {
+    Document doc{297, 210};
+    enum Font { Body, Title, Underlined, Serif };
+
+    explicit SampleDocument(bool underline = true) {
+        doc.addFont({QStringLiteral("Arial"), 10});
+        doc.addFont({QStringLiteral("Arial"), 14, true});
+        doc.addFont({QStringLiteral("Arial"), 8, false, true, underline});
+        doc.addFont({QStringLiteral("DejaVu Serif"), 9});
+        const int logo = doc.addImage(logoPicture());
+        for (int n = 0; n < 4; ++n) {
+            Page page;
+            page.items.push_back(ImageItem{QRectF(10, 10, 42.9, 15.3), logo});
+            page.items.push_back(text(QStringLiteral("Fretes sobre Compras"),
+                                      QRectF(150, 12, 137, 7), Title, HAlign::Right));
+            page.items.push_back(LineItem{QPointF(10, 28), QPointF(287, 28), 0.5f});
+            page.items.push_back(text(QStringLiteral("Relatório"), QRectF(10, 32, 60, 5), Body));
+            page.items.push_back(text(QStringLiteral("Transportadora Ávila %1").arg(n + 1),
+                                      QRectF(10, 40, 80, 5), Serif));
+            page.items.push_back(
+                text(QStringLiteral("1.234,56"), QRectF(100, 40, 40, 5), Body, HAlign::Right));
+            page.items.push_back(text(QStringLiteral("Centro"), QRectF(150, 40, 60, 5), Underlined,
+                                      HAlign::Center, 0xffc00000));
+            ShapeItem fill{QRectF(220, 38, 30, 8), ShapeType::Rectangle, 0xff000000, 0, 0xffffff80};
+            page.items.push_back(fill);
+            page.items.push_back(
+                text(QStringLiteral("Sobre o fundo"), QRectF(221, 40, 28, 5), Underlined));
+            page.items.push_back(
+                ShapeItem{QRectF(20, 60, 60, 30), ShapeType::RoundRect, 0xff000000, 0.5f, 0});
+            page.items.push_back(ShapeItem{QRectF(100, 60, 40, 30), ShapeType::Ellipse, 0xff0000c0,
+                                           0.8f, 0xff80c0ff});
+            TextItem footer = text(QStringLiteral("Página \x01 de \x02"), QRectF(187, 195, 100, 5),
+                                   Body, HAlign::Right);
+            footer.pageTokens = true;
+            page.items.push_back(footer);
+            doc.appendPage(page);
+        }
+        doc.finish();
+    }
+};
+
+QString writeSample(const Document& doc, const QString& name, PageRange range = {},
+                    const QString& title = QStringLiteral("Relatório de Frete de Compra")) {
+    const QString path = test::artefactDir() + u'/' + name;
+    ReportSettings settings;
+    settings.pdf.title = title;
+    writePdf(doc, path, settings, range);
+    return path;
+}
+
+// Words of one page as `pdftotext -bbox` reports them, in millimetres from the top-left.
+struct Word {
+    QString text;
+    QRectF box;
+};
+
+std::vector<Word> pdfWords(const QString& pdf, int pageNo) {
+    const QString html =
+        test::run(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(pageNo),
+                   QStringLiteral("-l"), QString::number(pageNo), pdf, QStringLiteral("-")});
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    std::vector<Word> words;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
+        const double x1 = m.captured(3).toDouble(), y1 = m.captured(4).toDouble();
+        words.push_back(
+            {m.captured(5), QRectF(QPointF(x0, y0) / kPtPerMm, QPointF(x1, y1) / kPtPerMm)});
+    }
+    return words;
+}
+
+std::optional<QRectF> wordBox(const std::vector<Word>& words, const QString& text) {
+    for (const Word& w : words)
+        if (w.text == text) return w.box;
+    return std::nullopt;
+}
+
+TEST(ReportPdfWriter, TextOfEveryPageIsExtractedWithItsAccents) {
+    SampleDocument sample;
+    const QString pdf = writeSample(sample.doc, QStringLiteral("writer-text.pdf"));
+    ASSERT_EQ(test::pdfPageCount(pdf), 4);
+    for (int n = 1; n <= 4; ++n) {
+        const QString page = test::pdfPageText(pdf, n);
+        EXPECT_TRUE(page.contains(QStringLiteral("Fretes sobre Compras"))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("Relatório"))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("Transportadora Ávila %1").arg(n)))
+            << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("1.234,56"))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("Página %1 de 4").arg(n))) << page.toStdString();
+    }
+}
+
+// Left edges of left-aligned texts, right edges of right-aligned ones and centres of centred
+// ones land where the display list puts them; the text's top sits at its box top.
+TEST(ReportPdfWriter, WordBoxesMatchTheDisplayList) {
+    SampleDocument sample;
+    const QString pdf = writeSample(sample.doc, QStringLiteral("writer-boxes.pdf"));
+    const std::vector<Word> words = pdfWords(pdf, 2);
+    struct Case {
+        QString word;
+        HAlign align;
+        double edgeMm;  // left edge, right edge or centre
+        double topMm;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Relatório"), HAlign::Left, 10, 32},
+        {QStringLiteral("Transportadora"), HAlign::Left, 10, 40},  // serif face
+        {QStringLiteral("Compras"), HAlign::Right, 287, 12},       // last word, bold 14 pt
+        {QStringLiteral("1.234,56"), HAlign::Right, 140, 40},
+        {QStringLiteral("Centro"), HAlign::Center, 180, 40},
+        {QStringLiteral("4"), HAlign::Right, 287, 195},  // resolved page count
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word.toStdString());
+        const auto box = wordBox(words, c.word);
+        ASSERT_TRUE(box.has_value());
+        const double edge = c.align == HAlign::Left    ? box->left()
+                            : c.align == HAlign::Right ? box->right()
+                                                       : box->center().x();
+        EXPECT_NEAR(edge, c.edgeMm, 0.3);
+        EXPECT_NEAR(box->top(), c.topMm, 0.3);
+    }
+    // words of one line share a baseline
+    EXPECT_NEAR(wordBox(words, QStringLiteral("Fretes"))->bottom(),
+                wordBox(words, QStringLiteral("Compras"))->bottom(), 0.01);
+}
+
+TEST(ReportPdfWriter, FontsAreEmbeddedSubsetsWithUnicodeMaps) {
+    SampleDocument sample;
+    const QString pdf = writeSample(sample.doc, QStringLiteral("writer-fonts.pdf"));
+    const QStringList rows = test::run(QStringLiteral("pdffonts"), {pdf}).split(u'\n').mid(2);
+    QStringList names;
+    for (const QString& row : rows) {
+        if (row.trimmed().isEmpty()) continue;
+        const QStringList cols = row.split(u' ', Qt::SkipEmptyParts);
+        ASSERT_GE(cols.size(), 9) << row.toStdString();
+        names << cols[0];
+        EXPECT_TRUE(row.contains(QStringLiteral("CID TrueType"))) << row.toStdString();
+        EXPECT_TRUE(row.contains(QStringLiteral("Identity-H       yes yes yes")))
+            << row.toStdString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+")).match(cols[0]).hasMatch())
+            << row.toStdString();
+    }
+    // one font per face: the italic underlined spec and the regular one differ in face
+    names.sort();
+    EXPECT_EQ(names.size(), 4) << names.join(u' ').toStdString();
+    EXPECT_TRUE(names.join(u' ').contains(QStringLiteral("LiberationSans-Bold")));
+    EXPECT_TRUE(names.join(u' ').contains(QStringLiteral("DejaVuSerif")));
+    // subsets: four faces of 140 to 700 KB each in full fit in a small file
+    EXPECT_LT(QFileInfo(pdf).size(), 60 * 1024);
+}
+
+// One image object however many pages draw it; transparency as a soft mask; grey as DeviceGray.
+TEST(ReportPdfWriter, EachImageIsStoredOnce) {
+    Document doc(210, 297);
+    const int font = doc.addFont({});
+    const int logo = doc.addImage(logoPicture());
+    QImage alpha(40, 40, QImage::Format_ARGB32);
+    alpha.fill(Qt::transparent);
+    QPainter(&alpha).fillRect(10, 10, 20, 20, QColor(200, 0, 0));
+    const int transparent = doc.addImage(alpha);
+    QImage grey(30, 30, QImage::Format_RGB32);
+    grey.fill(QColor(90, 90, 90));
+    const int gray = doc.addImage(grey);
+    for (int n = 0; n < 3; ++n) {
+        Page page;
+        page.items.push_back(ImageItem{QRectF(10, 10, 40, 14), logo});
+        page.items.push_back(text(QStringLiteral("Página"), QRectF(10, 30, 40, 5), font));
+        if (n == 1) page.items.push_back(ImageItem{QRectF(60, 10, 20, 20), transparent});
+        if (n == 2) page.items.push_back(ImageItem{QRectF(90, 10, 20, 20), gray});
+        doc.appendPage(page);
+    }
+    doc.finish();
+    const QString pdf = writeSample(doc, QStringLiteral("writer-images.pdf"));
+    const QStringList rows =
+        test::run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(u'\n').mid(2);
+    std::map<QString, QStringList> objects;  // object id -> "type color" of each use
+    for (const QString& row : rows) {
+        const QStringList cols = row.split(u' ', Qt::SkipEmptyParts);
+        if (cols.size() > 11) objects[cols[10]] << cols[2] + u' ' + cols[5];
+    }
+    // the logo's 3 uses; the transparent picture with its mask (listed under the picture's
+    // object); the grey one
+    ASSERT_EQ(objects.size(), 3u);
+    QStringList kinds;
+    for (const auto& [id, uses] : objects) kinds << uses.join(u',');
+    kinds.sort();
+    EXPECT_EQ(kinds, QStringList({QStringLiteral("image gray"),
+                                  QStringLiteral("image rgb,image rgb,image rgb"),
+                                  QStringLiteral("image rgb,smask gray")}));
+}
+
+TEST(ReportPdfWriter, InfoGivesPageSizeCountAndTitle) {
+    SampleDocument sample;
+    const QString pdf = writeSample(sample.doc, QStringLiteral("writer-info.pdf"), {},
+                                    QStringLiteral("Relatório de Frete de Compra – 2º"));
+    const QString info = test::run(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_TRUE(info.contains(
+        QRegularExpression(QStringLiteral("Title: +Relatório de Frete de Compra – 2º\n"))))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Creator: +report engine\n"))));
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages: +4\n"))));
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size: +841.89 x 595.2[78]"))))
+        << info.toStdString();
+    // without a PDF title the document name is the title
+    ReportSettings settings;
+    settings.documentName = QStringLiteral("Fretes sobre Compras");
+    writePdf(sample.doc, pdf, settings);
+    EXPECT_TRUE(
+        test::run(QStringLiteral("pdfinfo"), {pdf})
+            .contains(QRegularExpression(QStringLiteral("Title: +Fretes sobre Compras\n"))));
+}
+
+TEST(ReportPdfWriter, PageRangeWritesOnlyItsPagesWithTheirNumbers) {
+    SampleDocument sample;
+    struct Case {
+        PageRange range;
+        std::vector<int> pages;  // document pages expected, in order
+    };
+    const Case cases[] = {
+        {{2, 3}, {2, 3}},
+        {{3, 0}, {3, 4}},  // to the last page
+        {{4, 9}, {4}},     // clipped to the document
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range.from);
+        const QString pdf = writeSample(sample.doc, QStringLiteral("writer-range.pdf"), c.range);
+        ASSERT_EQ(test::pdfPageCount(pdf), static_cast<int>(c.pages.size()));
+        for (size_t i = 0; i < c.pages.size(); ++i)
+            EXPECT_TRUE(test::pdfPageText(pdf, static_cast<int>(i) + 1)
+                            .contains(QStringLiteral("Página %1 de 4").arg(c.pages[i])));
+    }
+}
+
+TEST(ReportPdfWriter, UnwritablePathGivesAClearErrorAndNoFile) {
+    SampleDocument sample;
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("folder.pdf"));
+    const QString cases[] = {
+        dir.filePath(QStringLiteral("folder.pdf")),       // path is a directory
+        dir.filePath(QStringLiteral("missing/out.pdf")),  // no such directory
+        QStringLiteral("/proc/out.pdf"),                  // directory not writable, even by root
+    };
+    for (const QString& path : cases) {
+        SCOPED_TRACE(path.toStdString());
+        try {
+            writePdf(sample.doc, path, ReportSettings());
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().startsWith(
+                QStringLiteral("Cannot write the PDF file \"%1\": ").arg(path)))
+                << e.message().toStdString();
+        }
+        EXPECT_FALSE(QFileInfo(path).isFile());
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList{QStringLiteral("folder.pdf")});
+}
+
+// A write that fails half-way (file size limit reached) keeps the old file and leaves no
+// temporary file behind.
+TEST(ReportPdfWriter, FailureHalfWayKeepsTheOldFile) {
+    Document doc(210, 297);
+    QImage noise(400, 400, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 251, (x * y) % 253, y % 255));
+    const int image = doc.addImage(noise);
+    doc.appendPage(Page{{ImageItem{QRectF(10, 10, 100, 100), image}}});
+    doc.finish();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.pdf"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64 * 1024;  // the noise alone compresses to far more
+    setrlimit(RLIMIT_FSIZE, &small);
+    QString message;
+    try {
+        writePdf(doc, path, ReportSettings());
+    } catch (const Error& e) {
+        message = e.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot write the PDF file \"%1\"").arg(path)))
+        << message.toStdString();
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old contents"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.pdf")});
+}
+
+// Ink per 5 mm cell, 0 (white) to 1 (black), of a picture of a whole page.
+std::vector<double> inkCells(const QImage& picture, double pxPerMm) {
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    const int cell = std::max(1, static_cast<int>(5 * pxPerMm));
+    const int columns = (grey.width() + cell - 1) / cell, rows = (grey.height() + cell - 1) / cell;
+    std::vector<double> ink(static_cast<size_t>(columns * rows), 0);
+    std::vector<int> count(ink.size(), 0);
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* line = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x) {
+            const size_t i = static_cast<size_t>((y / cell) * columns + x / cell);
+            ink[i] += (255 - line[x]) / 255.0;
+            ++count[i];
+        }
+    }
+    for (size_t i = 0; i < ink.size(); ++i) ink[i] /= std::max(1, count[i]);
+    return ink;
+}
+
+double worstCellDifference(const QImage& a, const QImage& b, double pxPerMm) {
+    const std::vector<double> x = inkCells(a, pxPerMm), y = inkCells(b, pxPerMm);
+    double worst = 0;
+    for (size_t i = 0; i < std::min(x.size(), y.size()); ++i)
+        worst = std::max(worst, std::abs(x[i] - y[i]));
+    return worst;
+}
+
+QImage screenPicture(const Document& doc, const Page& page, int index, double dpi) {
+    const double pxPerMm = dpi / 25.4;
+    QImage picture(qRound(doc.pageWidth() * pxPerMm), qRound(doc.pageHeight() * pxPerMm),
+                   QImage::Format_RGB32);
+    picture.setDotsPerMeterX(qRound(dpi / 0.0254));
+    picture.setDotsPerMeterY(qRound(dpi / 0.0254));
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    PageRenderer(doc, picture).paint(painter, page, index, QPointF(0, 0), pxPerMm);
+    return picture;
+}
+
+// Poppler's rendering of a page and the screen's agree cell by cell; the same check tells a
+// page with a moved text, a missing line or a missing image apart. (Without underlines: the
+// screen draws them from the page's left edge instead of under the text.)
+TEST(ReportPdfWriter, RenderedPageLooksLikeTheScreen) {
+    SampleDocument sample(false);
+    const QString pdf = writeSample(sample.doc, QStringLiteral("writer-look.pdf"));
+    const double dpi = 200, pxPerMm = dpi / 25.4;
+    const QString png = test::artefactDir() + QStringLiteral("/writer-look-page2");
+    test::run(QStringLiteral("pdftoppm"),
+              {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+               QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2"),
+               QStringLiteral("-singlefile"), pdf, png});
+    const QImage rendered(png + QStringLiteral(".png"));
+    ASSERT_FALSE(rendered.isNull());
+    const Page page = sample.doc.page(1);
+    const QImage screen = screenPicture(sample.doc, page, 1, dpi);
+    screen.save(test::artefactDir() + QStringLiteral("/writer-look-page2-screen.png"));
+    EXPECT_NEAR(rendered.width(), screen.width(), 1);
+    EXPECT_NEAR(rendered.height(), screen.height(), 1);
+    // antialiasing differences stay near 0.02; the changes below give 0.1 and more
+    constexpr double kTolerance = 0.05;
+    EXPECT_LT(worstCellDifference(rendered, screen, pxPerMm), kTolerance);
+
+    struct Change {
+        const char* what;
+        std::function<void(Page&)> apply;
+    };
+    const Change changes[] = {
+        {"title moved 3 mm", [](Page& p) { std::get<TextItem>(p.items[1]).box.translate(-3, 0); }},
+        {"rule missing", [](Page& p) { std::get<LineItem>(p.items[2]).color = 0; }},
+        {"logo missing", [](Page& p) { p.items.erase(p.items.begin()); }},
+    };
+    for (const Change& change : changes) {
+        Page changed = page;
+        change.apply(changed);
+        EXPECT_GT(
+            worstCellDifference(rendered, screenPicture(sample.doc, changed, 1, dpi), pxPerMm),
+            kTolerance)
+            << change.what;
+    }
+}
+
+}  // namespace
+}  // namespace report
