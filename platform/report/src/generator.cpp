@@ -3,7 +3,6 @@
 // its bands into one block that its parent band places like any other content.
 #include "report/generator.h"
 
-#include <QHash>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -87,7 +86,7 @@ double lastBreakBefore(const Block& block, double from, double limit) {
 
 // Reads field values of a pipeline at the walker's row. After a group break it can step back
 // to the closing group's last row; a pipeline that cannot go back is served from a copy of
-// that row instead.
+// that row instead. Rows are copied only until the pipeline has shown that it can step back.
 class Cursor {
 public:
     Cursor(Pipeline* pipeline, bool keepPreviousRow)
@@ -96,7 +95,8 @@ public:
     void first() { pipeline_->first(); }
     bool eof() const { return pipeline_->eof(); }
     void advance() {
-        if (keepPrevious_) {
+        previousCopied_ = keepPrevious_ && !canStepBack_;
+        if (previousCopied_) {
             previous_.resize(pipeline_->fieldCount());
             for (int i = 0; i < static_cast<int>(previous_.size()); ++i)
                 previous_[i] = pipeline_->value(i);
@@ -105,10 +105,12 @@ public:
     }
     void stepBack() {
         if (pipeline_->eof()) return;  // at eof the values already are the last row's
-        if (pipeline_->prior())
+        if (pipeline_->prior()) {
             steppedBack_ = true;
-        else
-            servePrevious_ = keepPrevious_;
+            canStepBack_ = true;
+        } else {
+            servePrevious_ = previousCopied_;
+        }
     }
     void stepForward() {
         if (steppedBack_) pipeline_->next();
@@ -122,22 +124,54 @@ public:
     }
     QVariant value(const QString& field) const {
         if (!pipeline_) return QVariant();
-        // the index found last time is checked, not searched again on every row
-        int& index = fieldIndexes_[field];
-        if (index < 0 || index >= pipeline_->fieldCount() ||
-            pipeline_->field(index).name.compare(field, Qt::CaseInsensitive) != 0)
-            index = pipeline_->fieldIndex(field);
-        return value(index);
+        return value(fieldIndex(field));
     }
     Pipeline* pipeline() const { return pipeline_; }
 
 private:
+    // Index of a field by name. The index found last time for that name is checked against
+    // the pipeline's fields (they may change when its query reopens), not searched again.
+    int fieldIndex(const QString& field) const {
+        FieldSlot* slot = nullptr;
+        for (FieldSlot& s : fieldSlots_) {
+            // a shared copy is kept: same data means the same text
+            if (s.name.constData() == field.constData() && s.name.size() == field.size()) {
+                slot = &s;
+                break;
+            }
+        }
+        if (!slot) {
+            for (FieldSlot& s : fieldSlots_) {
+                if (s.name == field) {
+                    s.name = field;
+                    slot = &s;
+                    break;
+                }
+            }
+        }
+        if (!slot) slot = &fieldSlots_.emplace_back(FieldSlot{field, -1});
+        int& index = slot->index;
+        if (index < 0 || index >= pipeline_->fieldCount() || !sameName(index, field))
+            index = pipeline_->fieldIndex(field);
+        return index;
+    }
+    bool sameName(int index, const QString& field) const {
+        const QString& name = pipeline_->field(index).name;
+        return name == field || name.compare(field, Qt::CaseInsensitive) == 0;
+    }
+    struct FieldSlot {
+        QString name;
+        int index;
+    };
+
     Pipeline* pipeline_;
     bool keepPrevious_;
+    bool canStepBack_ = false;
+    bool previousCopied_ = false;  // previous_ holds the row before the current one
     bool steppedBack_ = false;
     bool servePrevious_ = false;
     std::vector<QVariant> previous_;
-    mutable QHash<QString, int> fieldIndexes_;
+    mutable std::vector<FieldSlot> fieldSlots_;
 };
 
 class BandSink {
