@@ -1,7 +1,13 @@
 #include "report/format.h"
 
+#include <QStringList>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
+
+#include "value_formatter.h"
 
 namespace report {
 namespace {
@@ -14,6 +20,7 @@ struct NumberSection {
     int maxDecimals = 0;
     bool thousands = false;
     bool hasPlaceholder = false;
+    double scale = 1;  // 10^maxDecimals
 };
 
 QStringList splitSections(const QString& pattern) {
@@ -75,46 +82,83 @@ NumberSection parseSection(const QString& text) {
         s.suffix = literal;
     else
         s.prefix = literal;
+    s.scale = std::pow(10.0, s.maxDecimals);
     return s;
 }
 
-// Decimal digits of |value| rounded half away from zero to `decimals` places.
-QString roundedDigits(double magnitude, int decimals) {
-    const double scale = std::pow(10.0, decimals);
-    const double scaled = magnitude * scale;
+struct NumberPattern {
+    NumberSection positive;
+    std::optional<NumberSection> negative;
+    std::optional<NumberSection> zero;
+};
+
+NumberPattern compileNumberPattern(const QString& pattern) {
+    const QStringList sections = splitSections(pattern);
+    NumberPattern p;
+    p.positive = parseSection(sections[0]);
+    if (sections.size() >= 2 && !sections[1].isEmpty()) p.negative = parseSection(sections[1]);
+    if (sections.size() >= 3 && !sections[2].isEmpty()) p.zero = parseSection(sections[2]);
+    return p;
+}
+
+struct Separators {
+    QString group;
+    QString decimal;
+};
+
+// Decimal digits of |value| rounded half away from zero to the section's decimals, with a '.'
+// before the decimals.
+void roundedDigits(double magnitude, const NumberSection& s, QVarLengthArray<char16_t, 64>& out) {
+    const int decimals = s.maxDecimals;
+    const double scaled = magnitude * s.scale;
     if (scaled < 9007199254740992.0) {  // 2^53: exact integers, round half away from zero
-        const double r = std::round(scaled);
-        QString digits = QString::number(static_cast<qulonglong>(r));
-        if (decimals > 0) {
-            if (digits.size() <= decimals)
-                digits.prepend(QString(decimals - digits.size() + 1, u'0'));
-            digits.insert(digits.size() - decimals, u'.');
+        auto r = static_cast<qulonglong>(std::round(scaled));
+        char16_t reversed[24];
+        int n = 0;
+        do {
+            reversed[n++] = static_cast<char16_t>(u'0' + r % 10);
+            r /= 10;
+        } while (r);
+        while (n <= decimals) reversed[n++] = u'0';  // at least one integer digit
+        for (int i = n; i-- > 0;) {
+            out.append(reversed[i]);
+            if (i == decimals && decimals > 0) out.append(u'.');
         }
-        return digits;
+        return;
     }
-    return QString::number(magnitude, 'f', decimals);
+    const QString digits = QString::number(magnitude, 'f', decimals);
+    out.append(reinterpret_cast<const char16_t*>(digits.constData()), digits.size());
 }
 
-QString applySection(double magnitude, const NumberSection& s, const QLocale& locale) {
+QString applySection(double magnitude, const NumberSection& s, const Separators& sep) {
     if (!s.hasPlaceholder) return s.prefix;
-    QString digits = roundedDigits(magnitude, s.maxDecimals);
-    QString intPart = digits.section(u'.', 0, 0);
-    QString decPart = digits.section(u'.', 1);
+    QVarLengthArray<char16_t, 64> digits;
+    roundedDigits(magnitude, s, digits);
+    const char16_t* begin = digits.constData();
+    const char16_t* end = begin + digits.size();
+    const char16_t* point = std::find(begin, end, u'.');
+    QStringView intPart(begin, point);
+    QStringView decPart = point == end ? QStringView() : QStringView(point + 1, end);
     while (decPart.size() > s.minDecimals && decPart.endsWith(u'0')) decPart.chop(1);
-    if (intPart == u"0" && s.minIntegerDigits == 0) intPart.clear();
-    if (intPart.size() < s.minIntegerDigits)
-        intPart.prepend(QString(s.minIntegerDigits - intPart.size(), u'0'));
-    if (s.thousands && intPart.size() > 3) {
-        const QString sep = locale.groupSeparator();
-        for (qsizetype pos = intPart.size() - 3; pos > 0; pos -= 3) intPart.insert(pos, sep);
-    }
-    QString out = s.prefix + intPart;
-    if (!decPart.isEmpty()) out += locale.decimalPoint() + decPart;
-    return out + s.suffix;
-}
+    if (intPart == u"0" && s.minIntegerDigits == 0) intPart = QStringView();
+    const qsizetype padding = std::max<qsizetype>(0, s.minIntegerDigits - intPart.size());
+    const qsizetype intDigits = intPart.size() + padding;
+    const bool grouped = s.thousands && intDigits > 3;
 
-bool roundsToZero(double magnitude, int decimals) {
-    return std::round(magnitude * std::pow(10.0, decimals)) == 0.0;
+    QString out;
+    out.reserve(s.prefix.size() + intDigits + (intDigits / 3) * sep.group.size() +
+                sep.decimal.size() + decPart.size() + s.suffix.size());
+    out += s.prefix;
+    for (qsizetype i = 0; i < intDigits; ++i) {
+        if (grouped && i > 0 && (intDigits - i) % 3 == 0) out += sep.group;
+        out += i < padding ? QChar(u'0') : QChar(intPart[i - padding]);
+    }
+    if (!decPart.isEmpty()) {
+        out += sep.decimal;
+        out += decPart;
+    }
+    out += s.suffix;
+    return out;
 }
 
 QString plainNumber(double value, const QLocale& locale) {
@@ -123,101 +167,263 @@ QString plainNumber(double value, const QLocale& locale) {
     return plain.toString(value, 'g', 15);
 }
 
-QString& defaultDateOverride() {
-    static QString pattern;
-    return pattern;
-}
+// A date pattern split into its fields, with "m"/"mm" after an hour already told apart as
+// minutes.
+struct DateToken {
+    enum Kind { Text, AmPm, Day, DayName, Month, MonthName, Year, Hour, Minute, Second, Msec };
+    Kind kind = Text;
+    int count = 0;  // letters of the field
+    QString text;
+};
+using DatePattern = std::vector<DateToken>;
 
-}  // namespace
-
-QString formatNumber(double value, const QString& pattern, const QLocale& locale) {
-    if (!std::isfinite(value)) return QString();
-    if (pattern.isEmpty()) return plainNumber(value, locale);
-    const QStringList sections = splitSections(pattern);
-    const NumberSection positive = parseSection(sections[0]);
-    const double magnitude = std::fabs(value);
-    const bool zero = roundsToZero(magnitude, positive.maxDecimals);
-    if (zero && sections.size() >= 3 && !sections[2].isEmpty())
-        return applySection(0.0, parseSection(sections[2]), locale);
-    if (value < 0 && !zero) {
-        if (sections.size() >= 2 && !sections[1].isEmpty())
-            return applySection(magnitude, parseSection(sections[1]), locale);
-        return u'-' + applySection(magnitude, positive, locale);
-    }
-    return applySection(magnitude, positive, locale);
-}
-
-QString formatDateTime(const QDateTime& value, const QString& pattern, const QLocale& locale) {
-    if (!value.isValid()) return QString();
-    const QDate d = value.date();
-    const QTime t = value.time();
-    QString out;
+DatePattern compileDatePattern(const QString& pattern) {
+    DatePattern tokens;
     bool lastWasHour = false;
     auto count = [&](qsizetype i, QChar c) {
         qsizetype n = 0;
         while (i + n < pattern.size() && pattern[i + n].toLower() == c) ++n;
         return n;
     };
+    auto literal = [&](QStringView text) {
+        if (tokens.empty() || tokens.back().kind != DateToken::Text) tokens.push_back({});
+        tokens.back().text += text;
+    };
     for (qsizetype i = 0; i < pattern.size();) {
         const QChar c = pattern[i];
         const QChar lc = c.toLower();
         if (c == u'"' || c == u'\'') {
             const qsizetype end = pattern.indexOf(c, i + 1);
-            out += pattern.mid(i + 1, (end < 0 ? pattern.size() : end) - i - 1);
+            literal(QStringView(pattern).mid(i + 1, (end < 0 ? pattern.size() : end) - i - 1));
             i = end < 0 ? pattern.size() : end + 1;
             continue;
         }
-        if (pattern.mid(i, 5).compare(u"am/pm", Qt::CaseInsensitive) == 0) {
-            out += t.hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm");
+        if (QStringView(pattern).mid(i, 5).compare(u"am/pm", Qt::CaseInsensitive) == 0) {
+            tokens.push_back({DateToken::AmPm, 5, {}});
             i += 5;
             continue;
         }
-        const qsizetype n = count(i, lc);
-        if (lc == u'd') {
-            if (n == 1)
-                out += QString::number(d.day());
-            else if (n == 2)
-                out += QStringLiteral("%1").arg(d.day(), 2, 10, QChar(u'0'));
-            else if (n == 3)
-                out += locale.dayName(d.dayOfWeek(), QLocale::ShortFormat);
-            else
-                out += locale.dayName(d.dayOfWeek(), QLocale::LongFormat);
-        } else if (lc == u'm') {
-            if (lastWasHour && n <= 2) {
-                out += n == 1 ? QString::number(t.minute())
-                              : QStringLiteral("%1").arg(t.minute(), 2, 10, QChar(u'0'));
-            } else if (n == 1) {
-                out += QString::number(d.month());
-            } else if (n == 2) {
-                out += QStringLiteral("%1").arg(d.month(), 2, 10, QChar(u'0'));
-            } else {
-                out += locale.monthName(d.month(),
-                                        n == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
-            }
-        } else if (lc == u'y') {
-            out += n <= 2 ? QStringLiteral("%1").arg(d.year() % 100, 2, 10, QChar(u'0'))
-                          : QString::number(d.year());
-        } else if (lc == u'h' || lc == u'n' || lc == u's') {
-            const int v = lc == u'h' ? t.hour() : lc == u'n' ? t.minute() : t.second();
-            out += n == 1 ? QString::number(v) : QStringLiteral("%1").arg(v, 2, 10, QChar(u'0'));
-        } else if (lc == u'z') {
-            out += n >= 3 ? QStringLiteral("%1").arg(t.msec(), 3, 10, QChar(u'0'))
-                          : QString::number(t.msec());
-        } else {
-            out += c;
+        const int n = static_cast<int>(count(i, lc));
+        DateToken::Kind kind;
+        if (lc == u'd')
+            kind = n <= 2 ? DateToken::Day : DateToken::DayName;
+        else if (lc == u'm')
+            kind = lastWasHour && n <= 2 ? DateToken::Minute
+                   : n <= 2              ? DateToken::Month
+                                         : DateToken::MonthName;
+        else if (lc == u'y')
+            kind = DateToken::Year;
+        else if (lc == u'h')
+            kind = DateToken::Hour;
+        else if (lc == u'n')
+            kind = DateToken::Minute;
+        else if (lc == u's')
+            kind = DateToken::Second;
+        else if (lc == u'z')
+            kind = DateToken::Msec;
+        else {
+            literal(QStringView(&c, 1));
             i += 1;
             continue;
         }
-        if (lc != u' ') lastWasHour = lc == u'h';
+        tokens.push_back({kind, n, {}});
+        lastWasHour = lc == u'h';
         i += n;
+    }
+    return tokens;
+}
+
+void appendPadded(QString& out, int value, int width) {
+    if (value >= 0 && value < 1000) {
+        const int digits = value < 10 ? 1 : value < 100 ? 2 : 3;
+        for (int i = digits; i < width; ++i) out += u'0';
+        if (digits >= 3) out += QChar(u'0' + value / 100);
+        if (digits >= 2) out += QChar(u'0' + value / 10 % 10);
+        out += QChar(u'0' + value % 10);
+        return;
+    }
+    out += QStringLiteral("%1").arg(value, width, 10, QChar(u'0'));
+}
+
+// One or two digits as the field's letters ask ("d": as is, "dd": at least two).
+void appendNumber(QString& out, int value, int count) {
+    appendPadded(out, value, count == 1 ? 1 : 2);
+}
+
+QString applyDatePattern(const DatePattern& tokens, const QDateTime& value, const QLocale& locale) {
+    const QDate d = value.date();
+    const QTime t = value.time();
+    QString out;
+    out.reserve(24);
+    for (const DateToken& token : tokens) {
+        switch (token.kind) {
+            case DateToken::Text:
+                out += token.text;
+                break;
+            case DateToken::AmPm:
+                out += t.hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm");
+                break;
+            case DateToken::Day:
+                appendNumber(out, d.day(), token.count);
+                break;
+            case DateToken::DayName:
+                out += locale.dayName(
+                    d.dayOfWeek(), token.count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+                break;
+            case DateToken::Month:
+                appendNumber(out, d.month(), token.count);
+                break;
+            case DateToken::MonthName:
+                out += locale.monthName(
+                    d.month(), token.count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+                break;
+            case DateToken::Year:
+                if (token.count <= 2)
+                    appendPadded(out, d.year() % 100, 2);
+                else
+                    out += QString::number(d.year());
+                break;
+            case DateToken::Hour:
+                appendNumber(out, t.hour(), token.count);
+                break;
+            case DateToken::Minute:
+                appendNumber(out, t.minute(), token.count);
+                break;
+            case DateToken::Second:
+                appendNumber(out, t.second(), token.count);
+                break;
+            case DateToken::Msec:
+                appendPadded(out, t.msec(), token.count >= 3 ? 3 : 1);
+                break;
+        }
     }
     return out;
 }
 
-QString defaultDateFormat(const QLocale& locale) {
-    if (!defaultDateOverride().isEmpty()) return defaultDateOverride();
+// A few recently used parsed patterns. An entry is found by the pattern's shared text first (the
+// usual case: the same component formats again; the entry's copy keeps that text alive and
+// unchanged) and by content second.
+template <class Value>
+class PatternCache {
+public:
+    template <class Make>
+    const Value& get(const QString& key, Make make) {
+        for (Entry& e : entries_)
+            if (e.key.constData() == key.constData() && e.key.size() == key.size()) return e.value;
+        for (Entry& e : entries_) {
+            if (e.key == key) {
+                e.key = key;
+                return e.value;
+            }
+        }
+        if (entries_.size() >= kCapacity) entries_.erase(entries_.begin());
+        entries_.push_back({key, make(key)});
+        return entries_.back().value;
+    }
+
+private:
+    static constexpr size_t kCapacity = 32;
+    struct Entry {
+        QString key;
+        Value value;
+    };
+    std::vector<Entry> entries_;
+};
+
+QString& defaultDateOverride() {
+    static QString pattern;
+    return pattern;
+}
+
+QString localeShortDate(const QLocale& locale) {
     QString qtFormat = locale.dateFormat(QLocale::ShortFormat);
     return qtFormat.replace(u'M', u'm');
+}
+
+}  // namespace
+
+struct ValueFormatter::Caches {
+    std::optional<Separators> separators;
+    QString shortDate;  // the locale's, read when first needed
+    PatternCache<NumberPattern> numbers;
+    PatternCache<DatePattern> dates;
+};
+
+ValueFormatter::ValueFormatter(const QLocale& locale)
+    : locale_(locale), caches_(std::make_unique<Caches>()) {}
+
+ValueFormatter::~ValueFormatter() = default;
+
+QString ValueFormatter::number(double value, const QString& pattern) {
+    if (!std::isfinite(value)) return QString();
+    if (pattern.isEmpty()) return plainNumber(value, locale_);
+    const NumberPattern& p = caches_->numbers.get(pattern, compileNumberPattern);
+    if (!caches_->separators)
+        caches_->separators = Separators{locale_.groupSeparator(), locale_.decimalPoint()};
+    const Separators& sep = *caches_->separators;
+    const double magnitude = std::fabs(value);
+    const bool zero = std::round(magnitude * p.positive.scale) == 0.0;
+    if (zero && p.zero) return applySection(0.0, *p.zero, sep);
+    if (value < 0 && !zero) {
+        if (p.negative) return applySection(magnitude, *p.negative, sep);
+        return u'-' + applySection(magnitude, p.positive, sep);
+    }
+    return applySection(magnitude, p.positive, sep);
+}
+
+QString ValueFormatter::dateTime(const QDateTime& value, const QString& pattern) {
+    if (!value.isValid()) return QString();
+    return applyDatePattern(caches_->dates.get(pattern, compileDatePattern), value, locale_);
+}
+
+QString ValueFormatter::value(const QVariant& value, const QString& pattern, bool blankWhenZero) {
+    if (!value.isValid() || value.isNull()) return QString();
+    if (isNumber(value)) {
+        const double number = value.toDouble();
+        if (blankWhenZero && number == 0.0) return QString();
+        if (pattern.isEmpty() && value.typeId() != QMetaType::Double &&
+            value.typeId() != QMetaType::Float)
+            return QString::number(value.toLongLong());
+        return this->number(number, pattern);
+    }
+    switch (value.typeId()) {
+        case QMetaType::QDateTime:
+        case QMetaType::QDate: {
+            const QDateTime dt = value.toDateTime();
+            if (!pattern.isEmpty()) return dateTime(dt, pattern);
+            if (defaultDateOverride().isEmpty() && caches_->shortDate.isEmpty())
+                caches_->shortDate = localeShortDate(locale_);
+            QString text = dateTime(
+                dt, defaultDateOverride().isEmpty() ? caches_->shortDate : defaultDateOverride());
+            if (dt.time() != QTime(0, 0)) {
+                static const QString time = QStringLiteral("hh:nn:ss");
+                text += u' ' + dateTime(dt, time);
+            }
+            return text;
+        }
+        case QMetaType::QTime:
+            return dateTime(QDateTime(QDate(1899, 12, 30), value.toTime()),
+                            pattern.isEmpty() ? QStringLiteral("hh:nn:ss") : pattern);
+        case QMetaType::QByteArray:
+            return QString();
+        case QMetaType::Bool:
+            return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        default:
+            return value.toString();
+    }
+}
+
+QString formatNumber(double value, const QString& pattern, const QLocale& locale) {
+    return ValueFormatter(locale).number(value, pattern);
+}
+
+QString formatDateTime(const QDateTime& value, const QString& pattern, const QLocale& locale) {
+    return ValueFormatter(locale).dateTime(value, pattern);
+}
+
+QString defaultDateFormat(const QLocale& locale) {
+    if (!defaultDateOverride().isEmpty()) return defaultDateOverride();
+    return localeShortDate(locale);
 }
 
 void setDefaultDateFormat(const QString& pattern) {
@@ -242,35 +448,7 @@ bool isNumber(const QVariant& value) {
 
 QString formatValue(const QVariant& value, const QString& pattern, bool blankWhenZero,
                     const QLocale& locale) {
-    if (!value.isValid() || value.isNull()) return QString();
-    if (isNumber(value)) {
-        const double number = value.toDouble();
-        if (blankWhenZero && number == 0.0) return QString();
-        if (pattern.isEmpty() && value.typeId() != QMetaType::Double &&
-            value.typeId() != QMetaType::Float)
-            return QString::number(value.toLongLong());
-        return formatNumber(number, pattern, locale);
-    }
-    switch (value.typeId()) {
-        case QMetaType::QDateTime:
-        case QMetaType::QDate: {
-            const QDateTime dt = value.toDateTime();
-            if (!pattern.isEmpty()) return formatDateTime(dt, pattern, locale);
-            QString text = formatDateTime(dt, defaultDateFormat(locale), locale);
-            if (dt.time() != QTime(0, 0))
-                text += u' ' + formatDateTime(dt, QStringLiteral("hh:nn:ss"), locale);
-            return text;
-        }
-        case QMetaType::QTime:
-            return formatDateTime(QDateTime(QDate(1899, 12, 30), value.toTime()),
-                                  pattern.isEmpty() ? QStringLiteral("hh:nn:ss") : pattern, locale);
-        case QMetaType::QByteArray:
-            return QString();
-        case QMetaType::Bool:
-            return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-        default:
-            return value.toString();
-    }
+    return ValueFormatter(locale).value(value, pattern, blankWhenZero);
 }
 
 }  // namespace report

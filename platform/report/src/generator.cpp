@@ -10,6 +10,7 @@
 
 #include "report/format.h"
 #include "text_metrics.h"
+#include "value_formatter.h"
 
 namespace report {
 
@@ -194,6 +195,7 @@ public:
     const GenerationObserver& observer;
     QDateTime printTime;
     TextMetrics metrics;
+    ValueFormatter formatter;  // the default locale when the generation starts
 
     // Band events and rules; false when the band is hidden afterwards.
     bool prepare(Band& band, Report& report) {
@@ -600,13 +602,13 @@ Block Engine::composeComponent(Component& c, Report& report, const Cursor& curso
             const QVariant v = fieldValue(t.pipeline, t.field);
             const std::optional<double> number =
                 isNumber(v) ? std::optional<double>(v.toDouble()) : std::nullopt;
-            addText(out, t, formatValue(v, t.displayFormat, t.blankWhenZero), number, false,
+            addText(out, t, formatter.value(v, t.displayFormat, t.blankWhenZero), number, false,
                     pageFrame);
             break;
         }
         case ComponentKind::Calc: {
             auto& t = static_cast<Calc&>(c);
-            addText(out, t, formatValue(t.value(), t.displayFormat, t.blankWhenZero), t.value(),
+            addText(out, t, formatter.value(t.value(), t.displayFormat, t.blankWhenZero), t.value(),
                     false, pageFrame);
             break;
         }
@@ -614,16 +616,16 @@ Block Engine::composeComponent(Component& c, Report& report, const Cursor& curso
             auto& t = static_cast<Variable&>(c);
             const std::optional<double> number =
                 isNumber(t.value) ? std::optional<double>(t.value.toDouble()) : std::nullopt;
-            addText(out, t, formatValue(t.value, t.displayFormat, t.blankWhenZero), number, false,
-                    pageFrame);
+            addText(out, t, formatter.value(t.value, t.displayFormat, t.blankWhenZero), number,
+                    false, pageFrame);
             break;
         }
         case ComponentKind::SystemVariable: {
             auto& t = static_cast<SystemVariable&>(c);
             switch (t.what) {
                 case SystemValue::PrintDateTime:
-                    addText(out, t, formatValue(printTime, t.displayFormat), std::nullopt, false,
-                            pageFrame);
+                    addText(out, t, formatter.value(printTime, t.displayFormat), std::nullopt,
+                            false, pageFrame);
                     break;
                 case SystemValue::PageNumber:
                     addText(out, t, kPageToken, std::nullopt, true, pageFrame);
@@ -641,8 +643,9 @@ Block Engine::composeComponent(Component& c, Report& report, const Cursor& curso
         case ComponentKind::Memo: {
             auto& m = static_cast<Memo&>(c);
             const QString text =
-                m.field.isEmpty() ? m.text
-                                  : formatValue(fieldValue(m.pipeline, m.field), m.displayFormat);
+                m.field.isEmpty()
+                    ? m.text
+                    : formatter.value(fieldValue(m.pipeline, m.field), m.displayFormat);
             return memo(m, text, pageFrame);
         }
         case ComponentKind::Image: {
