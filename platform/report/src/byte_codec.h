@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -10,33 +11,64 @@
 
 namespace report::codec {
 
+// Appends to `out`. The array grows ahead in large steps and is cut to the written size when
+// the writer goes away: leave `out` alone while a writer on it lives.
 class Writer {
 public:
-    explicit Writer(QByteArray& out) : out_(out) {}
-    void u8(uint8_t v) { out_.append(static_cast<char>(v)); }
+    explicit Writer(QByteArray& out) : out_(out), size_(out.size()) {}
+    ~Writer() { out_.truncate(size_); }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    void u8(uint8_t v) { *grow(1) = static_cast<char>(v); }
     void varint(uint64_t v) {
+        char* p = grow(10);
+        qsizetype n = 0;
         while (v >= 0x80) {
-            u8(static_cast<uint8_t>(v) | 0x80);
+            p[n++] = static_cast<char>(static_cast<uint8_t>(v) | 0x80);
             v >>= 7;
         }
-        u8(static_cast<uint8_t>(v));
+        p[n++] = static_cast<char>(v);
+        size_ -= 10 - n;
     }
     template <class T>
     void raw(T v) {
-        out_.append(reinterpret_cast<const char*>(&v), sizeof v);
+        std::memcpy(grow(sizeof v), &v, sizeof v);
     }
+    void chars(const char* data, qsizetype n) {
+        if (n > 0) std::memcpy(grow(n), data, static_cast<size_t>(n));
+    }
+    // UTF-8 with its byte count in front; ASCII text is copied without a conversion.
     void text(const QString& s) {
-        const QByteArray utf8 = s.toUtf8();
-        varint(static_cast<uint64_t>(utf8.size()));
-        out_.append(utf8);
+        const char16_t* chars = reinterpret_cast<const char16_t*>(s.constData());
+        const qsizetype n = s.size();
+        qsizetype i = 0;
+        while (i < n && chars[i] < 0x80) ++i;
+        if (i < n) {
+            bytes(s.toUtf8());
+            return;
+        }
+        varint(static_cast<uint64_t>(n));
+        char* p = grow(n);
+        for (qsizetype k = 0; k < n; ++k) p[k] = static_cast<char>(chars[k]);
     }
     void bytes(const QByteArray& b) {
         varint(static_cast<uint64_t>(b.size()));
-        out_.append(b);
+        chars(b.constData(), b.size());
     }
 
 private:
+    // Room for n more bytes at the end of what is written.
+    char* grow(qsizetype n) {
+        if (out_.size() < size_ + n)
+            out_.resize(std::max<qsizetype>(2 * out_.size(), size_ + n + 4096));
+        char* p = out_.data() + size_;
+        size_ += n;
+        return p;
+    }
+
     QByteArray& out_;
+    qsizetype size_;  // bytes written so far, out_ may be longer
 };
 
 class Reader {

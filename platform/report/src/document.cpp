@@ -26,7 +26,7 @@ QRectF readBox(codec::Reader& r) {
 }
 
 void encodePage(const Page& page, QByteArray& out) {
-    out.clear();
+    out.truncate(0);
     codec::Writer w(out);
     w.varint(page.items.size());
     for (const PageItem& item : page.items) {
@@ -204,26 +204,29 @@ void Document::saveArchive(const QString& path) const {
         throw Error(
             QStringLiteral("Cannot write the archive \"%1\": %2").arg(path, file.errorString()));
     QByteArray head;
-    codec::Writer w(head);
-    head.append(kArchiveMagic, 8);
-    w.raw<double>(pageWidth_);
-    w.raw<double>(pageHeight_);
-    w.text(title_);
-    w.varint(fonts_.size());
-    for (const FontSpec& f : fonts_) {
-        w.text(f.family);
-        w.raw<double>(f.pointSize);
-        w.u8(static_cast<uint8_t>((f.bold ? 1 : 0) | (f.italic ? 2 : 0) | (f.underline ? 4 : 0)));
+    {
+        codec::Writer w(head);
+        w.chars(kArchiveMagic, 8);
+        w.raw<double>(pageWidth_);
+        w.raw<double>(pageHeight_);
+        w.text(title_);
+        w.varint(fonts_.size());
+        for (const FontSpec& f : fonts_) {
+            w.text(f.family);
+            w.raw<double>(f.pointSize);
+            w.u8(static_cast<uint8_t>((f.bold ? 1 : 0) | (f.italic ? 2 : 0) |
+                                      (f.underline ? 4 : 0)));
+        }
+        w.varint(images_.size());
+        for (const QImage& image : images_) {
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            w.bytes(png);
+        }
+        w.varint(offsets_.size());
     }
-    w.varint(images_.size());
-    for (const QImage& image : images_) {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        w.bytes(png);
-    }
-    w.varint(offsets_.size());
     file.write(head);
     if (!offsets_.empty()) {
         reader_.seek(0);
