@@ -24,11 +24,12 @@ namespace {
 struct PdfRun {
     double seconds;
     double generationSeconds;  // of `seconds`: layout into the page store, before painting
+    double bestWriteSeconds;   // the PDF writer alone, best of `writes` runs
     int pages;
     qint64 bytes;
 };
 
-PdfRun ourPdf(int rows, const QString& path) {
+PdfRun ourPdf(int rows, const QString& path, int writes = 1) {
     bench::SyntheticTrips trips(rows);
     report::Report r(QStringLiteral("bench"));
     bench::buildLayout(r, trips);
@@ -37,7 +38,14 @@ PdfRun ourPdf(int rows, const QString& path) {
     auto document = report::generate(r);
     const double generation = timer.elapsed() / 1000.0;
     report::writePdf(*document, path, r.settings);
-    return {timer.elapsed() / 1000.0, generation, document->pageCount(), QFileInfo(path).size()};
+    const double seconds = timer.elapsed() / 1000.0;
+    double bestWrite = seconds - generation;
+    for (int i = 1; i < writes; ++i) {
+        timer.restart();
+        report::writePdf(*document, path, r.settings);
+        bestWrite = std::min(bestWrite, timer.elapsed() / 1000.0);
+    }
+    return {seconds, generation, bestWrite, document->pageCount(), QFileInfo(path).size()};
 }
 
 double cpuSeconds(const rusage& u) {
@@ -115,9 +123,11 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
 
     const QString self = QCoreApplication::applicationFilePath();
-    const PdfRun ours = ourPdf(rows, dir.filePath(QStringLiteral("ours.pdf")));
+    const PdfRun ours = ourPdf(rows, dir.filePath(QStringLiteral("ours.pdf")), 3);
     std::printf("ours:      %d rows, %d pages, %.2f s (generation %.2f s), %.0f pages/s\n", rows,
                 ours.pages, ours.seconds, ours.generationSeconds, ours.pages / ours.seconds);
+    std::printf("pdf writer alone: %.2f s, best of 3 writes of the generated pages\n",
+                ours.bestWriteSeconds);
     std::printf("pdf size:  %lld bytes, %.0f bytes/page\n", static_cast<long long>(ours.bytes),
                 static_cast<double>(ours.bytes) / ours.pages);
     // both sides as child processes: CPU time does not depend on what else the machine runs

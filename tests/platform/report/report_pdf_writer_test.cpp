@@ -59,6 +59,8 @@ struct SampleDocument {
                                       QRectF(150, 12, 137, 7), Title, HAlign::Right));
             page.items.push_back(LineItem{QPointF(10, 28), QPointF(287, 28), 0.5f});
             page.items.push_back(text(QStringLiteral("Relatório"), QRectF(10, 32, 60, 5), Body));
+            // glyph ids of Liberation Sans that are string delimiters, a backslash, CR or LF
+            page.items.push_back(text(QStringLiteral("Efe*y'(x)\\"), QRectF(10, 50, 60, 5), Body));
             page.items.push_back(text(QStringLiteral("Transportadora Ávila %1").arg(n + 1),
                                       QRectF(10, 40, 80, 5), Serif));
             page.items.push_back(
@@ -133,6 +135,7 @@ TEST(ReportPdfWriter, TextOfEveryPageIsExtractedWithItsAccents) {
         EXPECT_TRUE(page.contains(QStringLiteral("Transportadora Ávila %1").arg(n)))
             << page.toStdString();
         EXPECT_TRUE(page.contains(QStringLiteral("1.234,56"))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("Efe*y'(x)\\"))) << page.toStdString();
         EXPECT_TRUE(page.contains(QStringLiteral("Página %1 de 4").arg(n))) << page.toStdString();
     }
 }

@@ -241,8 +241,8 @@ const FontRegistry::Glyph& FontRegistry::lookUp(int faceIndex, char16_t c) {
     return g;
 }
 
-int FontRegistry::hexDigits(int resource) const {
-    return faces_[resources_[resource].face]->trueType ? 4 : 2;
+int FontRegistry::codeBytes(int resource) const {
+    return faces_[resources_[resource].face]->trueType ? 2 : 1;
 }
 
 void FontRegistry::appendResources(std::string& out) const {

@@ -46,7 +46,7 @@ public:
 
     const Font& font(int spec);  // spec: index into Document::fonts()
     const Glyph& glyph(int face, char16_t c);
-    int hexDigits(int resource) const;  // 4 for Type0 codes, 2 for Type3 codes
+    int codeBytes(int resource) const;  // 2 for Type0 codes, 1 for Type3 codes
     int resourceCount() const { return static_cast<int>(resources_.size()); }
 
     // Writes every used face's objects (each font dictionary was numbered on first use).

@@ -139,16 +139,16 @@ void PageContent::text(const TextItem& item, const QString& text) {
     lineY_ = py;
 
     bool open = false;
-    int digits = 4;
+    int codeBytes = 2;
     micro = 0;
     for (qsizetype i = 0; i < length; ++i) {
         const FontRegistry::Glyph& g = fonts_.glyph(font.face, chars[i]);
         micro += g.width;
         if (g.resource != textResource_ || font.size != textSize_) {
-            if (open) out += "> Tj\n";
+            if (open) out += ") Tj\n";
             textResource_ = g.resource;
             textSize_ = font.size;
-            digits = fonts_.hexDigits(g.resource);
+            codeBytes = fonts_.codeBytes(g.resource);
             out += "/F";
             appendInt(out, static_cast<unsigned>(g.resource));
             out += ' ';
@@ -157,12 +157,13 @@ void PageContent::text(const TextItem& item, const QString& text) {
             open = false;
         }
         if (!open) {
-            out += '<';
+            out += '(';
             open = true;
         }
-        digits == 4 ? appendHex4(out, g.code) : appendHex2(out, g.code);
+        if (codeBytes == 2) appendStringByte(out, g.code >> 8);
+        appendStringByte(out, g.code & 0xff);
     }
-    if (open) out += "> Tj\n";
+    if (open) out += ") Tj\n";
     if (font.underline)
         underlines_.push_back({px / 100.0, py / 100.0 - font.underlineOffset,
                                micro * 1e-6 * font.size, font.underlineThickness, item.color});

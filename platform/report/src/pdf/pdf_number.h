@@ -1,5 +1,5 @@
-// Numbers as PDF writes them: fixed point, at most three decimals, no exponent, trailing zeros
-// dropped. Appends to a byte buffer without allocating per number.
+// Numbers and strings as PDF writes them: fixed point, at most three decimals, no exponent,
+// trailing zeros dropped. Appends to a byte buffer without allocating per number.
 #pragma once
 
 #include <algorithm>
@@ -63,6 +63,24 @@ inline void appendHex4(std::string& out, unsigned code) {
     out.push_back(kHex[(code >> 8) & 15]);
     out.push_back(kHex[(code >> 4) & 15]);
     out.push_back(kHex[code & 15]);
+}
+
+// Appends one byte of a literal string "(...)": binary as it is, but the delimiters, the
+// backslash and a carriage return (which a reader would turn into a line feed) escaped.
+inline void appendStringByte(std::string& out, unsigned byte) {
+    switch (byte) {
+        case '(':
+        case ')':
+        case '\\':
+            out.push_back('\\');
+            out.push_back(static_cast<char>(byte));
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out.push_back(static_cast<char>(byte));
+    }
 }
 
 inline void appendHex2(std::string& out, unsigned code) {
