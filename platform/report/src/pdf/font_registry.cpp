@@ -99,43 +99,6 @@ void appendRef(std::string& out, int object) {
     out += " 0 R";
 }
 
-// TEMPORARY until the subsetter lands: the whole font rebuilt from its main tables.
-QByteArray wholeFontStandIn(const QRawFont& raw, const std::vector<quint32>&) {
-    const char* tags[] = {"OS/2", "cmap", "cvt ", "fpgm", "glyf", "head", "hhea",
-                          "hmtx", "loca", "maxp", "name", "post", "prep"};
-    std::vector<std::pair<const char*, QByteArray>> tables;
-    for (const char* tag : tags)
-        if (QByteArray t = raw.fontTable(tag); !t.isEmpty()) tables.emplace_back(tag, t);
-    if (tables.empty() || raw.fontTable("glyf").isEmpty()) return {};
-    QByteArray out;
-    auto put16 = [&out](int v) {
-        out += char(v >> 8);
-        out += char(v & 0xff);
-    };
-    auto put32 = [&](quint32 v) {
-        put16(int(v >> 16));
-        put16(int(v & 0xffff));
-    };
-    put32(0x00010000);
-    put16(int(tables.size()));
-    put16(0);
-    put16(0);
-    put16(0);
-    quint32 offset = 12 + 16 * quint32(tables.size());
-    for (auto& [tag, data] : tables) {
-        out.append(tag, 4);
-        put32(0);
-        put32(offset);
-        put32(quint32(data.size()));
-        offset += (quint32(data.size()) + 3) & ~3u;
-    }
-    for (auto& [tag, data] : tables) {
-        out += data;
-        while (out.size() % 4) out += char(0);
-    }
-    return out;
-}
-
 }  // namespace
 
 struct FontRegistry::Face {
@@ -264,7 +227,7 @@ void FontRegistry::writeFonts(Deflater& deflater) {
 void FontRegistry::writeType0(Face& face, Deflater& deflater) {
     std::vector<quint32> sorted = face.used;
     std::sort(sorted.begin(), sorted.end());
-    const QByteArray program = wholeFontStandIn(face.raw, sorted);
+    const QByteArray program = subsetTrueType(face.raw, sorted);
     if (program.isEmpty())
         throw Error(QStringLiteral("The font \"%1\" has no TrueType outlines to embed")
                         .arg(face.raw.familyName()));
