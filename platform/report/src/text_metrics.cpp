@@ -34,6 +34,7 @@ TextMetrics::Entry& TextMetrics::entry(const FontSpec& font) {
         }
     }
     auto e = std::make_unique<Entry>();
+    e->latin1Widths.fill(-1);
     e->font = toQFont(font);
     e->metrics = std::make_unique<QFontMetricsF>(e->font, &device_);
     last_ = e.get();
@@ -43,10 +44,15 @@ TextMetrics::Entry& TextMetrics::entry(const FontSpec& font) {
 }
 
 double TextMetrics::charWidth(Entry& e, QChar c) {
-    auto it = e.charWidths.find(c.unicode());
-    if (it != e.charWidths.end()) return it->second;
+    if (c.unicode() < e.latin1Widths.size()) {
+        double& w = e.latin1Widths[c.unicode()];
+        if (w < 0) w = e.metrics->horizontalAdvance(c) / pxPerMm_;
+        return w;
+    }
+    auto it = e.otherWidths.find(c.unicode());
+    if (it != e.otherWidths.end()) return it->second;
     const double w = e.metrics->horizontalAdvance(c) / pxPerMm_;
-    e.charWidths.emplace(c.unicode(), w);
+    e.otherWidths.emplace(c.unicode(), w);
     return w;
 }
 

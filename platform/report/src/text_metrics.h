@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QStringList>
+#include <array>
 #include <memory>
 #include <unordered_map>
 
@@ -30,7 +31,8 @@ private:
     struct Entry {
         QFont font;
         std::unique_ptr<QFontMetricsF> metrics;
-        std::unordered_map<char16_t, double> charWidths;
+        std::array<double, 256> latin1Widths;  // negative: not measured yet
+        std::unordered_map<char16_t, double> otherWidths;
     };
     Entry& entry(const FontSpec& font);
     double charWidth(Entry& e, QChar c);
