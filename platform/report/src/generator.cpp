@@ -56,10 +56,16 @@ void translate(PageItem& item, double dx, double dy) {
         item);
 }
 
+void offset(Placed& p, double dx, double dy) {
+    translate(p.item, dx, dy);
+    p.top += dy;
+    p.bottom += dy;
+}
+
 void append(Block& into, Block&& from, double dx, double dy) {
     for (Placed& p : from.items) {
-        translate(p.item, dx, dy);
-        into.items.push_back({std::move(p.item), p.top + dy, p.bottom + dy});
+        offset(p, dx, dy);
+        into.items.push_back(std::move(p));
     }
 }
 
@@ -213,11 +219,14 @@ public:
     }
 
 private:
-    Block composeComponent(Component& c, Report& report, const Cursor& cursor, bool pageFrame);
+    // Appends the component's items to `out` at the component's origin; returns the height of
+    // its content.
+    double composeComponent(Component& c, Report& report, const Cursor& cursor, bool pageFrame,
+                            Block& out);
     void addText(Block& out, const TextComponent& t, QString text, std::optional<double> number,
                  bool pageTokens, bool pageFrame);
-    Block memo(const Memo& m, const QString& text, bool pageFrame);
-    Block subReport(SubReport& s);
+    double memo(const Memo& m, const QString& text, bool pageFrame, Block& out);
+    double subReport(SubReport& s, Block& out);
     int fontId(const FontSpec& font) {
         for (const auto& [spec, id] : fontIds_)
             if (spec == font) return id;
@@ -317,14 +326,14 @@ private:
         startPage();
     }
 
-    // Items whose top lies in [from, to) go to the page at pageY.
-    void putItems(const Block& block, double from, double to, double pageY) {
+    // Items whose top lies in [from, to) move to the page at pageY (each item of a block lies
+    // in one such range only).
+    void putItems(Block& block, double from, double to, double pageY) {
         const double dx = report_.settings.margins.left;
-        for (const Placed& p : block.items) {
+        for (Placed& p : block.items) {
             if (p.top < from - kEps || p.top >= to - kEps) continue;
-            PageItem item = p.item;
-            translate(item, dx, pageY - from);
-            page_.items.push_back(std::move(item));
+            translate(p.item, dx, pageY - from);
+            page_.items.push_back(std::move(p.item));
         }
     }
 
@@ -481,28 +490,37 @@ Block Engine::compose(const ComponentList& list, double designHeight, Report& re
                       const Cursor& cursor, bool pageFrame) {
     Block out;
     out.height = designHeight;
+    // components from top to bottom; bands are usually laid out in that order already
+    const auto& components = list.components();
+    const auto higher = [](const Component* a, const Component* b) { return a->top < b->top; };
     std::vector<Component*> order;
-    order.reserve(list.components().size());
-    for (const auto& c : list.components()) order.push_back(c.get());
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Component* a, const Component* b) { return a->top < b->top; });
+    const bool inOrder =
+        std::is_sorted(components.begin(), components.end(),
+                       [&](const auto& a, const auto& b) { return higher(a.get(), b.get()); });
+    if (!inOrder) {
+        order.reserve(components.size());
+        for (const auto& c : components) order.push_back(c.get());
+        std::stable_sort(order.begin(), order.end(), higher);
+    }
     struct Stretcher {
         double designBottom;
         double push;
     };
     std::vector<Stretcher> stretchers;
-    for (Component* c : order) {
+    for (size_t k = 0; k < components.size(); ++k) {
+        Component* c = inOrder ? components[k].get() : order[k];
         if (!c->visible) continue;
         double shift = 0;
         for (const Stretcher& s : stretchers)
             if (s.designBottom <= c->top + kEps) shift = std::max(shift, s.push);
-        Block content = composeComponent(*c, report, cursor, pageFrame);
+        const size_t firstItem = out.items.size();
+        const double contentHeight = composeComponent(*c, report, cursor, pageFrame, out);
         const double y = c->top + shift;
-        const double grown = content.height - c->height;
+        const double grown = contentHeight - c->height;
         if (grown > kEps) stretchers.push_back({c->top + c->height, shift + grown});
         if (shift > kEps || grown > kEps)
-            out.height = std::max(out.height, y + std::max(content.height, c->height));
-        append(out, std::move(content), c->left, y);
+            out.height = std::max(out.height, y + std::max(contentHeight, c->height));
+        for (size_t i = firstItem; i < out.items.size(); ++i) offset(out.items[i], c->left, y);
     }
     return out;
 }
@@ -540,16 +558,14 @@ void Engine::addText(Block& out, const TextComponent& t, QString text, std::opti
     out.items.push_back({std::move(item), 0, t.height});
 }
 
-Block Engine::memo(const Memo& m, const QString& text, bool pageFrame) {
-    Block out;
-    out.height = m.height;
+double Engine::memo(const Memo& m, const QString& text, bool pageFrame, Block& out) {
     if (m.background.isValid() && m.background.alpha() > 0) {
         ShapeItem bg;
         bg.box = QRectF(0, 0, m.width, m.height);
         bg.brush = m.background.rgba();
         out.items.push_back({bg, 0, m.height});
     }
-    if (text.isEmpty()) return out;
+    if (text.isEmpty()) return m.height;
     const QStringList lines = metrics.wrap(m.font, text, m.width);
     const double lineHeight = metrics.lineHeight(m.font);
     qsizetype shown = lines.size();
@@ -568,29 +584,26 @@ Block Engine::memo(const Memo& m, const QString& text, bool pageFrame) {
         item.text = lines[i];
         out.items.push_back({std::move(item), i * lineHeight, (i + 1) * lineHeight});
     }
-    if (m.stretch) out.height = std::max(m.height, shown * lineHeight);
-    return out;
+    return m.stretch ? std::max(m.height, shown * lineHeight) : m.height;
 }
 
-Block Engine::subReport(SubReport& s) {
+double Engine::subReport(SubReport& s, Block& out) {
     if (s.onPrint) s.onPrint(s);
     Report& child = s.child();
     if (child.beforePrint) child.beforePrint(child);
     BlockSink sink;
     Walker walker(*this, child, sink);
     walker.run();
-    Block out = std::move(sink.result);
-    if (!s.stretch) out.height = s.height;
-    return out;
+    for (Placed& p : sink.result.items) out.items.push_back(std::move(p));
+    return s.stretch ? sink.result.height : s.height;
 }
 
-Block Engine::composeComponent(Component& c, Report& report, const Cursor& cursor, bool pageFrame) {
+double Engine::composeComponent(Component& c, Report& report, const Cursor& cursor, bool pageFrame,
+                                Block& out) {
     auto fieldValue = [&](Pipeline* own, const QString& field) {
         if (own && own != report.pipeline) return own->value(field);
         return cursor.value(field);
     };
-    Block out;
-    out.height = c.height;
     switch (c.kind()) {
         case ComponentKind::Label: {
             auto& l = static_cast<Label&>(c);
@@ -646,7 +659,7 @@ Block Engine::composeComponent(Component& c, Report& report, const Cursor& curso
                 m.field.isEmpty()
                     ? m.text
                     : formatter.value(fieldValue(m.pipeline, m.field), m.displayFormat);
-            return memo(m, text, pageFrame);
+            return memo(m, text, pageFrame, out);
         }
         case ComponentKind::Image: {
             auto& i = static_cast<Image&>(c);
@@ -704,20 +717,20 @@ Block Engine::composeComponent(Component& c, Report& report, const Cursor& curso
         case ComponentKind::Region: {
             auto& r = static_cast<Region&>(c);
             Block inner = compose(r, r.height, report, cursor, pageFrame);
-            out.height = r.stretch ? std::max(r.height, inner.height) : r.height;
+            const double height = r.stretch ? std::max(r.height, inner.height) : r.height;
             if (r.frame) {
                 ShapeItem frame;
-                frame.box = QRectF(0, 0, r.width, out.height);
+                frame.box = QRectF(0, 0, r.width, height);
                 frame.penWidthMm = 0.26f;
-                out.items.push_back({frame, 0, out.height});
+                out.items.push_back({frame, 0, height});
             }
             append(out, std::move(inner), 0, 0);
-            break;
+            return height;
         }
         case ComponentKind::SubReport:
-            return subReport(static_cast<SubReport&>(c));
+            return subReport(static_cast<SubReport&>(c), out);
     }
-    return out;
+    return c.height;
 }
 
 }  // namespace
