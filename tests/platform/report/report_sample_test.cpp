@@ -352,13 +352,14 @@ TEST_F(ReportSample, PdfHoldsTheExpectedValuesOnTheExpectedPages) {
     EXPECT_TRUE(p1.contains(u"Observação longa") && p1.contains(u"palavra do texto original."));
     EXPECT_TRUE(p1.contains(u"Página 1 de 4"));
     EXPECT_TRUE(p4.contains(u"Página 4 de 4"));
-    // fonts are embedded, as subsets: three Liberation faces (about 140 KB each in full) fit
-    // in a far smaller file
+    // fonts are embedded, as tagged subsets with Unicode maps: three Liberation faces (about
+    // 140 KB each in full) fit in a far smaller file
     const QString fonts = test::run(QStringLiteral("pdffonts"), {pdf});
     EXPECT_TRUE(fonts.contains(u"LiberationSans")) << fonts.toStdString();
     for (const QString& row : fonts.split(u'\n').mid(2))
         if (!row.trimmed().isEmpty()) {
-            EXPECT_TRUE(row.contains(u"Identity-H       yes")) << row.toStdString();
+            // embedded, subset, ToUnicode
+            EXPECT_TRUE(row.contains(u"Identity-H       yes yes yes")) << row.toStdString();
         }
     EXPECT_LT(QFileInfo(pdf).size(), 100 * 1024);
     // the logo drawn on each of the three pages is one image object
