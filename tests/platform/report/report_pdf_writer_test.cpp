@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <csignal>
 
@@ -427,6 +428,65 @@ TEST(ReportPdfWriter, RenderedPageLooksLikeTheScreen) {
             kTolerance)
             << change.what;
     }
+}
+
+// A face without TrueType outlines (a CFF-flavoured OpenType font) is drawn with Type3 fonts
+// made of its outlines, 256 codes each, still with text that extracts and the screen's look.
+TEST(ReportPdfWriter, FaceWithoutTrueTypeOutlinesBecomesType3Fonts) {
+    const FontSpec cantarell{QStringLiteral("Cantarell"), 9};
+    QFont probe(cantarell.family);
+    const QRawFont raw = QRawFont::fromFont(probe);
+    ASSERT_EQ(raw.familyName(), cantarell.family) << "fonts-cantarell is not installed";
+    ASSERT_TRUE(raw.fontTable("glyf").isEmpty());
+    ASSERT_FALSE(raw.fontTable("CFF ").isEmpty());
+
+    Document doc(297, 210);
+    const int font = doc.addFont(cantarell);
+    // over 300 distinct characters: two Type3 fonts
+    QString all;  // characters the font has, but no spaces and no soft hyphen (it extracts as "-")
+    for (char16_t c = 0x21; c < 0x180; ++c)
+        if (c != 0xad && !QChar(c).isSpace() && raw.supportsCharacter(QChar(c))) all += QChar(c);
+    ASSERT_GT(all.size(), 256);
+    QStringList lines;
+    for (qsizetype i = 0; i < all.size(); i += 50) lines << all.mid(i, 50);
+    lines << QStringLiteral("Relatório de Fretes Ŧŷ");  // codes of both fonts in one text
+    Page page;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        page.items.push_back(text(lines[i], QRectF(10, 10 + 8 * i, 270, 5), font));
+    page.items.push_back(
+        text(QStringLiteral("Página"), QRectF(180, 150, 100, 5), font, HAlign::Right, 0xff0000c0));
+    doc.appendPage(page);
+    doc.finish();
+    const QString pdf = writeSample(doc, QStringLiteral("writer-type3.pdf"));
+
+    const QStringList rows = test::run(QStringLiteral("pdffonts"), {pdf}).split(u'\n').mid(2);
+    int type3 = 0;
+    for (const QString& row : rows) {
+        if (row.trimmed().isEmpty()) continue;
+        EXPECT_TRUE(row.contains(QRegularExpression(QStringLiteral("Type 3 +Custom +yes no  yes"))))
+            << row.toStdString();
+        ++type3;
+    }
+    EXPECT_EQ(type3, 2);
+    // whitespace aside: poppler starts a new word where the text switches Type3 fonts
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    const QString extracted = test::pdfPageText(pdf, 1).remove(space);
+    for (const QString& line : lines)
+        EXPECT_TRUE(extracted.contains(QString(line).remove(space))) << line.toStdString() << "\n"
+                                                                     << extracted.toStdString();
+    const auto words = pdfWords(pdf, 1);
+    const auto right = wordBox(words, QStringLiteral("Página"));
+    ASSERT_TRUE(right.has_value());
+    EXPECT_NEAR(right->right(), 280, 0.3);
+
+    const double dpi = 200, pxPerMm = dpi / 25.4;
+    const QString png = test::artefactDir() + QStringLiteral("/writer-type3");
+    test::run(QStringLiteral("pdftoppm"),
+              {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+               QStringLiteral("-singlefile"), pdf, png});
+    const QImage screen = screenPicture(doc, doc.page(0), 0, dpi);
+    screen.save(png + QStringLiteral("-screen.png"));
+    EXPECT_LT(worstCellDifference(QImage(png + QStringLiteral(".png")), screen, pxPerMm), 0.05);
 }
 
 }  // namespace

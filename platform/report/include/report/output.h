@@ -2,7 +2,8 @@
 //   "Screen"      a modal preview window with the page viewer (see viewer.h);
 //   "Printer"     QPrinter, after the system print dialog with a page range when
 //                 showPrintDialog is set;
-//   "PDFFile"     QPdfWriter into outputFileName (fonts embedded as subsets, each image once);
+//   "PDFFile"     our own PDF writer into outputFileName (fonts embedded as subsets, each
+//                 image once); the file is replaced only once it is complete;
 //   "XLSXFile"    an .xlsx workbook into outputFileName, one worksheet named as the settings say;
 //   "ArchiveFile" the generated pages into archiveFileName, for the viewer to open again.
 // Device names compare without regard to case.

@@ -136,7 +136,10 @@ int FontRegistry::faceFor(const QRawFont& raw) {
 }
 
 const FontRegistry::Font& FontRegistry::font(int spec) {
-    std::unique_ptr<Font>& slot = fonts_.at(spec);
+    if (spec < 0 || static_cast<size_t>(spec) >= fonts_.size())
+        throw Error(
+            QStringLiteral("A text refers to font %1, which the report does not have").arg(spec));
+    std::unique_ptr<Font>& slot = fonts_[spec];
     if (slot) return *slot;
     const FontSpec& s = specs_[spec];
     QFont qfont = toQFont(s);

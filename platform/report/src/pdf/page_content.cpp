@@ -139,7 +139,6 @@ void PageContent::text(const TextItem& item, const QString& text) {
     lineY_ = py;
 
     bool open = false;
-    int codeBytes = 2;
     micro = 0;
     for (qsizetype i = 0; i < length; ++i) {
         const FontRegistry::Glyph& g = fonts_.glyph(font.face, chars[i]);
@@ -148,7 +147,7 @@ void PageContent::text(const TextItem& item, const QString& text) {
             if (open) out += ") Tj\n";
             textResource_ = g.resource;
             textSize_ = font.size;
-            codeBytes = fonts_.codeBytes(g.resource);
+            textCodeBytes_ = fonts_.codeBytes(g.resource);
             out += "/F";
             appendInt(out, static_cast<unsigned>(g.resource));
             out += ' ';
@@ -160,7 +159,7 @@ void PageContent::text(const TextItem& item, const QString& text) {
             out += '(';
             open = true;
         }
-        if (codeBytes == 2) appendStringByte(out, g.code >> 8);
+        if (textCodeBytes_ == 2) appendStringByte(out, g.code >> 8);
         appendStringByte(out, g.code & 0xff);
     }
     if (open) out += ") Tj\n";
