@@ -378,8 +378,8 @@ QString ValueFormatter::dateTime(const QDateTime& value, const QString& pattern)
 
 QString ValueFormatter::value(const QVariant& value, const QString& pattern, bool blankWhenZero) {
     if (!value.isValid() || value.isNull()) return QString();
-    if (isNumber(value)) {
-        const double number = value.toDouble();
+    if (const std::optional<double> held = numberIn(value)) {
+        const double number = *held;
         if (blankWhenZero && number == 0.0) return QString();
         if (pattern.isEmpty() && value.typeId() != QMetaType::Double &&
             value.typeId() != QMetaType::Float)
@@ -430,20 +430,32 @@ void setDefaultDateFormat(const QString& pattern) {
     defaultDateOverride() = pattern;
 }
 
-bool isNumber(const QVariant& value) {
+std::optional<double> numberIn(const QVariant& value) {
+    const void* data = value.constData();
     switch (value.typeId()) {
         case QMetaType::Int:
+            return *static_cast<const int*>(data);
         case QMetaType::UInt:
+            return *static_cast<const uint*>(data);
         case QMetaType::LongLong:
+            return static_cast<double>(*static_cast<const qlonglong*>(data));
         case QMetaType::ULongLong:
+            return static_cast<double>(*static_cast<const qulonglong*>(data));
         case QMetaType::Double:
+            return *static_cast<const double*>(data);
         case QMetaType::Float:
+            return *static_cast<const float*>(data);
         case QMetaType::Short:
+            return *static_cast<const short*>(data);
         case QMetaType::Long:
-            return true;
+            return static_cast<double>(*static_cast<const long*>(data));
         default:
-            return false;
+            return std::nullopt;
     }
+}
+
+bool isNumber(const QVariant& value) {
+    return numberIn(value).has_value();
 }
 
 QString formatValue(const QVariant& value, const QString& pattern, bool blankWhenZero,

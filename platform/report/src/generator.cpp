@@ -139,37 +139,48 @@ private:
     // Index of a field by name. The index found last time for that name is checked against
     // the pipeline's fields (they may change when its query reopens), not searched again.
     int fieldIndex(const QString& field) const {
-        FieldSlot* slot = nullptr;
-        for (FieldSlot& s : fieldSlots_) {
-            // a shared copy is kept: same data means the same text
-            if (s.name.constData() == field.constData() && s.name.size() == field.size()) {
-                slot = &s;
-                break;
+        FieldSlot& slot = fieldSlot(field);
+        if (slot.index >= 0 && slot.index < pipeline_->fieldCount()) {
+            const QString& name = pipeline_->field(slot.index).name;
+            if (sameText(name, slot.matched)) return slot.index;
+            if (name == field || name.compare(field, Qt::CaseInsensitive) == 0) {
+                slot.matched = name;
+                return slot.index;
             }
         }
-        if (!slot) {
-            for (FieldSlot& s : fieldSlots_) {
-                if (s.name == field) {
-                    s.name = field;
-                    slot = &s;
-                    break;
-                }
-            }
-        }
-        if (!slot) slot = &fieldSlots_.emplace_back(FieldSlot{field, -1});
-        int& index = slot->index;
-        if (index < 0 || index >= pipeline_->fieldCount() || !sameName(index, field))
-            index = pipeline_->fieldIndex(field);
-        return index;
+        slot.index = pipeline_->fieldIndex(field);
+        slot.matched = slot.index >= 0 ? pipeline_->field(slot.index).name : QString();
+        return slot.index;
     }
-    bool sameName(int index, const QString& field) const {
-        const QString& name = pipeline_->field(index).name;
-        return name == field || name.compare(field, Qt::CaseInsensitive) == 0;
+    // Both strings share one text: a slot keeps shared copies, so a text it holds stays alive
+    // and unchanged, and the same data means the same characters.
+    static bool sameText(const QString& a, const QString& b) {
+        return a.constData() == b.constData() && a.size() == b.size() && !a.isNull();
     }
     struct FieldSlot {
-        QString name;
-        int index;
+        QString name;  // as asked for
+        int index = -1;
+        QString matched;  // the pipeline's name of that field when last checked
     };
+    // Fields are asked for in the same order row after row: the search starts after the slot
+    // found last.
+    FieldSlot& fieldSlot(const QString& field) const {
+        const size_t count = fieldSlots_.size();
+        for (size_t k = 1; k <= count; ++k) {
+            const size_t i = (lastSlot_ + k) % count;
+            if (sameText(fieldSlots_[i].name, field)) {
+                lastSlot_ = i;
+                return fieldSlots_[i];
+            }
+        }
+        for (FieldSlot& s : fieldSlots_) {
+            if (s.name == field) {
+                s.name = field;
+                return s;
+            }
+        }
+        return fieldSlots_.emplace_back(FieldSlot{field, -1, QString()});
+    }
 
     Pipeline* pipeline_;
     bool keepPrevious_;
@@ -179,6 +190,7 @@ private:
     bool servePrevious_ = false;
     std::vector<QVariant> previous_;
     mutable std::vector<FieldSlot> fieldSlots_;
+    mutable size_t lastSlot_ = 0;
 };
 
 class BandSink {
@@ -229,7 +241,7 @@ private:
     double subReport(SubReport& s, Block& out);
     int fontId(const FontSpec& font) {
         for (const auto& [spec, id] : fontIds_)
-            if (spec == font) return id;
+            if (sameFont(spec, font)) return id;
         const int id = document.addFont(font);
         fontIds_.emplace_back(font, id);
         return id;
@@ -402,7 +414,9 @@ void Walker::accumulate() {
             CalcState::add(c, 1);
         } else {
             const QVariant v = cursor_.value(calcFields_[i]);
-            if (!v.isNull()) CalcState::add(c, v.toDouble());
+            if (v.isNull()) continue;
+            const std::optional<double> number = numberIn(v);
+            CalcState::add(c, number ? *number : v.toDouble());
         }
     }
 }
@@ -490,8 +504,9 @@ Block Engine::compose(const ComponentList& list, double designHeight, Report& re
                       const Cursor& cursor, bool pageFrame) {
     Block out;
     out.height = designHeight;
-    // components from top to bottom; bands are usually laid out in that order already
     const auto& components = list.components();
+    out.items.reserve(components.size());
+    // components from top to bottom; bands are usually laid out in that order already
     const auto higher = [](const Component* a, const Component* b) { return a->top < b->top; };
     std::vector<Component*> order;
     const bool inOrder =
@@ -613,8 +628,7 @@ double Engine::composeComponent(Component& c, Report& report, const Cursor& curs
         case ComponentKind::DBText: {
             auto& t = static_cast<DBText&>(c);
             const QVariant v = fieldValue(t.pipeline, t.field);
-            const std::optional<double> number =
-                isNumber(v) ? std::optional<double>(v.toDouble()) : std::nullopt;
+            const std::optional<double> number = numberIn(v);
             addText(out, t, formatter.value(v, t.displayFormat, t.blankWhenZero), number, false,
                     pageFrame);
             break;
@@ -627,8 +641,7 @@ double Engine::composeComponent(Component& c, Report& report, const Cursor& curs
         }
         case ComponentKind::Variable: {
             auto& t = static_cast<Variable&>(c);
-            const std::optional<double> number =
-                isNumber(t.value) ? std::optional<double>(t.value.toDouble()) : std::nullopt;
+            const std::optional<double> number = numberIn(t.value);
             addText(out, t, formatter.value(t.value, t.displayFormat, t.blankWhenZero), number,
                     false, pageFrame);
             break;

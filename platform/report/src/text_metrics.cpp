@@ -25,9 +25,9 @@ TextMetrics::TextMetrics() : device_(1, 1, QImage::Format_ARGB32), pxPerMm_(kRef
 }
 
 TextMetrics::Entry& TextMetrics::entry(const FontSpec& font) {
-    if (last_ && lastSpec_ == font) return *last_;
+    if (last_ && sameFont(lastSpec_, font)) return *last_;
     for (auto& [spec, e] : entries_) {
-        if (spec == font) {
+        if (sameFont(spec, font)) {
             last_ = e.get();
             lastSpec_ = font;
             return *e;
@@ -59,7 +59,10 @@ double TextMetrics::charWidth(Entry& e, QChar c) {
 double TextMetrics::width(const FontSpec& font, const QString& text) {
     Entry& e = entry(font);
     double w = 0;
-    for (QChar c : text) w += charWidth(e, c);
+    for (QChar c : text) {
+        const double known = c.unicode() < e.latin1Widths.size() ? e.latin1Widths[c.unicode()] : -1;
+        w += known >= 0 ? known : charWidth(e, c);
+    }
     return w;
 }
 

@@ -16,6 +16,14 @@ namespace report {
 
 QFont toQFont(const FontSpec& spec);
 
+// Equality of font specs, trying the family's shared text before comparing its characters.
+inline bool sameFont(const FontSpec& a, const FontSpec& b) {
+    return a.pointSize == b.pointSize && a.bold == b.bold && a.italic == b.italic &&
+           a.underline == b.underline &&
+           ((a.family.constData() == b.family.constData() && a.family.size() == b.family.size()) ||
+            a.family == b.family);
+}
+
 class TextMetrics {
 public:
     TextMetrics();

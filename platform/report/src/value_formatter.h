@@ -7,8 +7,13 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 namespace report {
+
+// The number a variant holds (integer or floating point) as a double; nothing for text, dates
+// and the other kinds. Read without QVariant's conversion machinery.
+std::optional<double> numberIn(const QVariant& value);
 
 class ValueFormatter {
 public:
