@@ -262,6 +262,35 @@ TEST(ReportPdfWriter, InfoGivesPageSizeCountAndTitle) {
             .contains(QRegularExpression(QStringLiteral("Title: +Fretes sobre Compras\n"))));
 }
 
+// Readers rebuild a broken cross-reference table silently, so it is checked here: every entry
+// points at its object's header, and the trailer at the table.
+TEST(ReportPdfWriter, CrossReferenceTablePointsAtEveryObject) {
+    SampleDocument sample;
+    QFile file(writeSample(sample.doc, QStringLiteral("writer-xref.pdf")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    const auto start = QRegularExpression(QStringLiteral("startxref\n(\\d+)\n%%EOF\n$"))
+                           .match(QString::fromLatin1(pdf.right(40)));
+    ASSERT_TRUE(start.hasMatch());
+    const qsizetype xref = start.captured(1).toLongLong();
+    ASSERT_TRUE(pdf.mid(xref).startsWith("xref\n0 "));
+    const qsizetype countEnd = pdf.indexOf('\n', xref + 7);
+    const int count = pdf.mid(xref + 7, countEnd - xref - 7).toInt();
+    EXPECT_GT(count, 20);
+    const QByteArray table = pdf.mid(countEnd + 1, 20 * count);
+    ASSERT_EQ(table.size(), 20 * count);
+    EXPECT_EQ(table.left(20), QByteArray("0000000000 65535 f \n"));
+    for (int i = 1; i < count; ++i) {
+        const QByteArray entry = table.mid(20 * i, 20);
+        ASSERT_TRUE(entry.endsWith(" 00000 n \n")) << entry.toStdString();
+        EXPECT_TRUE(
+            pdf.mid(entry.left(10).toLongLong()).startsWith(QByteArray::number(i) + " 0 obj"))
+            << "object " << i;
+    }
+    EXPECT_TRUE(pdf.mid(countEnd + 1 + 20 * count)
+                    .startsWith("trailer\n<</Size " + QByteArray::number(count)));
+}
+
 TEST(ReportPdfWriter, PageRangeWritesOnlyItsPagesWithTheirNumbers) {
     SampleDocument sample;
     struct Case {

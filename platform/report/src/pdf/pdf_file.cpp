@@ -1,7 +1,6 @@
 #include "pdf/pdf_file.h"
 
 #include <QFileInfo>
-#include <cstdio>
 
 #include "pdf/pdf_number.h"
 #include "report/layout.h"
@@ -63,11 +62,12 @@ void PdfFile::commit(int catalog, int info) {
     b += "xref\n0 ";
     appendInt(b, offsets_.size());
     b += "\n0000000000 65535 f \n";
-    char entry[21];
+    char entry[] = "0000000000 00000 n \n";  // 20 bytes: ten-digit offset first
     for (size_t i = 1; i < offsets_.size(); ++i) {
         if (offsets_[i] < 0) fail(QStringLiteral("object %1 was never written").arg(i));
-        std::snprintf(entry, sizeof entry, "%010lld 00000 n \n",
-                      static_cast<long long>(offsets_[i]));
+        qint64 offset = offsets_[i];
+        for (int digit = 9; digit >= 0; --digit, offset /= 10)
+            entry[digit] = static_cast<char>('0' + offset % 10);
         write(std::string_view(entry, 20));
     }
     b += "trailer\n<</Size ";
