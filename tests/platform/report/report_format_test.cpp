@@ -34,6 +34,20 @@ TEST(ReportFormat, NumberPatternsFollowThePortugueseLocale) {
         {42, "", "42"},
         {1.5, "", "1,5"},
         {12345678.25, "", "12345678,25"},  // plain text has no thousands separators
+        {999.5, "#,0;-#,0", "1.000"},      // the separator follows the rounded digits
+        {-0.5, "#,0;-#,0", "-1"},
+        {0.0004, "#,0.000;-#,0.000;zero", "zero"},
+        {1e15, "#,0", "1.000.000.000.000.000"},
+        {1e16, "#,0", "10.000.000.000.000.000"},  // beyond exact doubles once scaled
+        {123456789012.5, "#,0.00", "123.456.789.012,50"},
+        {5, "000", "005"},
+        {1234, "00000,0", "001.234"},  // required digits are grouped too
+        {0.125, "0.0#", "0,13"},
+        {2, "0.0#", "2,0"},
+        {12.5, "'R$ '#,0.00;'-R$ '#,0.00", "R$ 12,50"},
+        {-12.5, "'R$ '#,0.00;'-R$ '#,0.00", "-R$ 12,50"},
+        {1500, "#,##0.000 kg", "1.500,000 kg"},
+        {7, "\"a;b\"0", "a;b7"},  // a quoted ';' does not start a section
     };
     for (const NumberCase& c : cases)
         EXPECT_EQ(formatNumber(c.value, QString::fromUtf8(c.pattern), ptBR),
@@ -61,6 +75,30 @@ TEST(ReportFormat, DatePatterns) {
     EXPECT_EQ(formatDateTime(dt, QStringLiteral("d/m/yy h:mm:ss"), ptBR), "5/3/24 14:07:09");
     EXPECT_EQ(formatDateTime(dt, QStringLiteral("dd 'de' mmmm"), ptBR), "05 de março");
     EXPECT_EQ(formatDateTime(QDateTime(), QStringLiteral("dd/mm/yyyy"), ptBR), "");
+}
+
+// "m" is a minute right after an hour, also with separators or quoted text between them.
+TEST(ReportFormat, DateFieldsAndTheirWidths) {
+    const QDateTime dt(QDate(2005, 3, 8), QTime(9, 4, 2, 45));
+    struct Case {
+        const char* pattern;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"hh:mm", "09:04"},
+        {"h 'h' m", "9 h 4"},
+        {"mm/yyyy hh:mm", "03/2005 09:04"},
+        {"d/m/yy", "8/3/05"},
+        {"hh:nn:ss.zzz", "09:04:02.045"},
+        {"s z", "2 45"},
+        {"hh:nn am/pm", "09:04 am"},
+        {"ddd", ptBR.dayName(2, QLocale::ShortFormat)},
+        {"dddd", ptBR.dayName(2, QLocale::LongFormat)},
+        {"mmm", ptBR.monthName(3, QLocale::ShortFormat)},
+        {"\"mm\" mm", "mm 03"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formatDateTime(dt, QString::fromUtf8(c.pattern), ptBR), c.expected) << c.pattern;
 }
 
 TEST(ReportFormat, ValuesOfEveryKind) {

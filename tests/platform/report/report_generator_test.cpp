@@ -135,6 +135,137 @@ TEST(ReportGenerator, FooterShowsTheLastRowAlsoWhenThePipelineCannotGoBack) {
     EXPECT_EQ(texts.count(QStringLiteral("Bauru")), 2);
 }
 
+// Rows whose field order changes after the first row, as when a query reopens with its columns
+// in another order: fields are still found by name.
+class ReorderingPipeline : public MemoryPipeline {
+public:
+    ReorderingPipeline() : MemoryPipeline(QStringLiteral("Trips"), {}) {}
+    int fieldCount() const override { return 2; }
+    const PipelineField& field(int index) const override {
+        return (row_ == 0 ? fields_ : swapped_).at(index);
+    }
+    void first() override { row_ = 0; }
+    void next() override { ++row_; }
+    bool eof() const override { return row_ >= 3; }
+    QVariant value(int index) const override {
+        const QString name = field(index).name;
+        const int row = std::min(row_, 2);
+        return name.compare(u"CARRIER", Qt::CaseInsensitive) == 0
+                   ? QVariant(QStringLiteral("C%1").arg(row))
+                   : QVariant(QStringLiteral("T%1").arg(row));
+    }
+
+private:
+    int row_ = 0;
+    std::vector<PipelineField> fields_{{"CARRIER"}, {"CITY"}};
+    std::vector<PipelineField> swapped_{{"CITY"}, {"carrier"}};
+};
+
+TEST(ReportGenerator, FieldsAreFoundByNameWhenHandlersOrThePipelineChangeThem) {
+    {
+        ReorderingPipeline rows;
+        Report report;
+        report.pipeline = &rows;
+        report.detail.height = 5;
+        auto& carrier = report.detail.add<DBText>(QStringLiteral("Carrier"));
+        carrier.field = QStringLiteral("CARRIER");
+        carrier.setGeometry(0, 0, 30, 4);
+        auto& city = report.detail.add<DBText>(QStringLiteral("City"));
+        city.field = QStringLiteral("city");  // names are compared without regard to case
+        city.setGeometry(40, 0, 30, 4);
+        EXPECT_EQ(allTexts(*generate(report)), QStringList({"C0", "T0", "C1", "T1", "C2", "T2"}));
+    }
+    {
+        TripReport t;
+        for (const char* city : {"Lins", "Tupã", "Bauru", "Marília"}) t.add("Alfa", city, 1, 1);
+        auto& shown = t.report.detail.add<DBText>(QStringLiteral("Shown"));
+        shown.setGeometry(150, 0, 30, 4);
+        int row = 0;
+        t.report.detail.beforePrint = [&](Band&) {
+            switch (row++) {
+                case 0:
+                    shown.field = QStringLiteral("CITY");
+                    break;
+                case 1:
+                    shown.field[1] = u'A';  // changed in place: "CATY" names no field
+                    break;
+                case 2:
+                    shown.field = QString::fromLatin1("CARRIER");
+                    break;
+                default:
+                    shown.field = QString::fromLatin1("CITY");  // new text, known name
+            }
+        };
+        // each city prints in its group header and footer, and in the detail when it is shown
+        const QStringList texts = allTexts(*generate(t.report));
+        EXPECT_EQ(texts.count(QStringLiteral("Lins")), 3);
+        EXPECT_EQ(texts.count(QStringLiteral("Tupã")), 2);
+        EXPECT_EQ(texts.count(QStringLiteral("Bauru")), 2);
+        EXPECT_EQ(texts.count(QStringLiteral("Marília")), 3);
+        EXPECT_EQ(texts.count(QStringLiteral("Alfa")), 2);  // carrier header and third row
+    }
+}
+
+// Display formats are parsed once and kept; a format changed by a handler, in place or by a
+// new text, applies from that print on, also when more formats are in use than are kept.
+TEST(ReportGenerator, DisplayFormatsChangedByHandlersApplyFromThatPrintOn) {
+    TripReport t;
+    for (int i = 0; i < 40; ++i) t.add("Alfa", "Lins", 1, 2.5);
+    auto* value = t.report.find<DBText>(QStringLiteral("Value"));
+    ASSERT_TRUE(value);
+    int row = 0;
+    QStringList expected;
+    t.report.detail.beforePrint = [&](Band&) {
+        if (row == 1) {
+            value->displayFormat[value->displayFormat.size() - 1] = u'#';  // "#,0.0#"
+        } else if (row > 1) {
+            value->displayFormat = QStringLiteral("0.0 'r%1'").arg(row);  // 38 different formats
+        }
+        ++row;
+    };
+    value->displayFormat = QStringLiteral("#,0.00");
+    expected << "2,50"
+             << "2,5";
+    for (int r = 2; r < 40; ++r) expected << QStringLiteral("2,5 r%1").arg(r);
+    QStringList printed;
+    for (const QString& text : allTexts(*generate(t.report)))
+        if (text.startsWith(u'2') || text.startsWith(u'3')) printed << text;
+    EXPECT_EQ(printed, expected);
+}
+
+TEST(ReportGenerator, NumbersFollowTheDefaultLocaleOfTheGeneration) {
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    TripReport t;
+    t.add("Alfa", "Lins", 1200, 1234.5);
+    const QStringList texts = pageTexts(*generate(t.report), 0);
+    QLocale::setDefault(saved);
+    EXPECT_TRUE(texts.contains(QStringLiteral("1,200")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("1,234.50")));
+}
+
+// Components paint from top to bottom, those at the same height in the order they were added.
+TEST(ReportGenerator, ComponentsPaintFromTopToBottomWhateverTheOrderTheyWereAddedIn) {
+    const struct {
+        std::vector<double> tops;
+        QStringList expected;
+    } cases[] = {
+        {{0, 5, 10}, {"0", "1", "2"}},
+        {{10, 0, 5, 5}, {"1", "2", "3", "0"}},
+        {{5, 5, 5}, {"0", "1", "2"}},
+    };
+    for (const auto& c : cases) {
+        Report report;
+        report.title.height = 20;
+        for (size_t i = 0; i < c.tops.size(); ++i) {
+            auto& label = report.title.add<Label>(QString::number(i));
+            label.caption = QString::number(i);
+            label.setGeometry(10.0 * static_cast<double>(i), c.tops[i], 8, 4);
+        }
+        EXPECT_EQ(allTexts(*generate(report)), c.expected);
+    }
+}
+
 TEST(ReportGenerator, NewPagePerGroupIsSwitchedByARuleBeforeThePageHeader) {
     for (const char* flag : {"S", "N"}) {
         TripReport t;
@@ -395,6 +526,93 @@ TEST(ReportGenerator, CancelledGenerationStopsAndStaysIncomplete) {
     EXPECT_FALSE(doc->complete());
     EXPECT_EQ(resolvePageTokens(QStringLiteral("Página \x01 de \x02"), 1, 3, false),
               "Página 1 de ...");
+}
+
+// The page store gives back every item as written: text of any script and length, numbers,
+// flags, lines, shapes and images, also after a trip through an archive file.
+TEST(ReportGenerator, PageItemsReadBackAsWrittenAlsoFromAnArchive) {
+    Document doc(297, 210, QStringLiteral("Itens"));
+    doc.addFont(FontSpec{});
+    doc.addFont(FontSpec{QStringLiteral("DejaVu Sans"), 7.5, true, true, true});
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    doc.addImage(picture);
+    const QString texts[] = {QStringLiteral("ASCII 123"), QStringLiteral("Município de São Paulo"),
+                             QStringLiteral("Ωμέγα \U0001F69A caminhão"),
+                             QString(20000, u'x') + QStringLiteral("ç"),
+                             QStringLiteral("Página \x01 de \x02")};
+    Page page;
+    int n = 0;
+    for (const QString& text : texts) {
+        TextItem item;
+        item.box = QRectF(1.5 * n, 2.25, 30.5, 3.5);
+        item.font = n % 2;
+        item.color = 0xff102030u + static_cast<QRgb>(n);
+        item.align = static_cast<HAlign>(n % 3);
+        item.pageTokens = n == 4;
+        item.pageFrame = n % 2 == 1;
+        item.text = text;
+        if (n == 1) item.number = -1234.5;
+        page.items.emplace_back(item);
+        ++n;
+    }
+    page.items.emplace_back(LineItem{QPointF(0, 1.25), QPointF(280, 1.25), 0.5f, 0xff00ff00u});
+    page.items.emplace_back(
+        ShapeItem{QRectF(2, 3, 40, 5), ShapeType::Ellipse, 0xff0000ffu, 0.75f, 0x80ffff00u});
+    page.items.emplace_back(ImageItem{QRectF(0, 0, 42.5, 15.25), 0});
+    doc.appendPage(page);
+    doc.appendPage(Page{});
+    doc.appendPage(page);
+    doc.finish();
+
+    const auto same = [&](const Document& d) {
+        ASSERT_EQ(d.pageCount(), 3);
+        EXPECT_TRUE(d.page(1).items.empty());
+        for (int index : {0, 2}) {
+            const Page back = d.page(index);
+            ASSERT_EQ(back.items.size(), page.items.size());
+            for (size_t i = 0; i < page.items.size(); ++i) {
+                const PageItem& a = page.items[i];
+                const PageItem& b = back.items[i];
+                ASSERT_EQ(a.index(), b.index()) << i;
+                if (const auto* t = std::get_if<TextItem>(&a)) {
+                    const auto& u = std::get<TextItem>(b);
+                    EXPECT_EQ(u.text, t->text) << i;
+                    EXPECT_EQ(u.box, t->box);
+                    EXPECT_EQ(u.font, t->font);
+                    EXPECT_EQ(u.color, t->color);
+                    EXPECT_EQ(u.align, t->align);
+                    EXPECT_EQ(u.pageTokens, t->pageTokens);
+                    EXPECT_EQ(u.pageFrame, t->pageFrame);
+                    EXPECT_EQ(u.number, t->number);
+                } else if (const auto* l = std::get_if<LineItem>(&a)) {
+                    const auto& m = std::get<LineItem>(b);
+                    EXPECT_EQ(m.from, l->from);
+                    EXPECT_EQ(m.to, l->to);
+                    EXPECT_EQ(m.widthMm, l->widthMm);
+                    EXPECT_EQ(m.color, l->color);
+                } else if (const auto* s = std::get_if<ShapeItem>(&a)) {
+                    const auto& r = std::get<ShapeItem>(b);
+                    EXPECT_EQ(r.box, s->box);
+                    EXPECT_EQ(r.shape, s->shape);
+                    EXPECT_EQ(r.pen, s->pen);
+                    EXPECT_EQ(r.penWidthMm, s->penWidthMm);
+                    EXPECT_EQ(r.brush, s->brush);
+                } else {
+                    EXPECT_EQ(std::get<ImageItem>(b).box, std::get<ImageItem>(a).box);
+                    EXPECT_EQ(std::get<ImageItem>(b).image, std::get<ImageItem>(a).image);
+                }
+            }
+        }
+    };
+    same(doc);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("items.raf"));
+    doc.saveArchive(path);
+    const auto reopened = Document::openArchive(path);
+    same(*reopened);
+    EXPECT_EQ(reopened->fonts(), doc.fonts());
+    EXPECT_EQ(reopened->title(), QStringLiteral("Itens"));
 }
 
 }  // namespace
