@@ -150,7 +150,9 @@ const FontRegistry::Font& FontRegistry::font(int spec) {
     slot = std::make_unique<Font>();
     slot->face = faceFor(raw);
     const Face& face = *faces_[slot->face];
-    slot->size = s.pointSize > 0 ? s.pointSize : 1.0;
+    // the size as the page stream prints it (three decimals), so that placement and glyph
+    // advances use the same number
+    slot->size = std::max(0.001, std::round((s.pointSize > 0 ? s.pointSize : 1.0) * 1000) / 1000);
     const double scale = slot->size / face.unitsPerEm;
     slot->ascent = face.raw.ascent() * scale;
     slot->underline = s.underline;

@@ -151,7 +151,7 @@ void PageContent::text(const TextItem& item, const QString& text) {
             out += "/F";
             appendInt(out, static_cast<unsigned>(g.resource));
             out += ' ';
-            appendNumber(out, font.size);
+            appendNumber(out, font.size, 3);
             out += " Tf\n";
             open = false;
         }
