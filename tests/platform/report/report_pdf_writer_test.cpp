@@ -295,20 +295,25 @@ TEST(ReportPdfWriter, PageRangeWritesOnlyItsPagesWithTheirNumbers) {
     SampleDocument sample;
     struct Case {
         PageRange range;
-        std::vector<int> pages;  // document pages expected, in order
+        std::vector<int> pages;  // document pages expected, in order; 0: a blank page
     };
     const Case cases[] = {
         {{2, 3}, {2, 3}},
         {{3, 0}, {3, 4}},  // to the last page
         {{4, 9}, {4}},     // clipped to the document
+        {{6, 9}, {0}},     // nothing in range: a valid file with one blank page
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.range.from);
         const QString pdf = writeSample(sample.doc, QStringLiteral("writer-range.pdf"), c.range);
         ASSERT_EQ(test::pdfPageCount(pdf), static_cast<int>(c.pages.size()));
-        for (size_t i = 0; i < c.pages.size(); ++i)
-            EXPECT_TRUE(test::pdfPageText(pdf, static_cast<int>(i) + 1)
-                            .contains(QStringLiteral("Página %1 de 4").arg(c.pages[i])));
+        for (size_t i = 0; i < c.pages.size(); ++i) {
+            const QString text = test::pdfPageText(pdf, static_cast<int>(i) + 1);
+            if (c.pages[i])
+                EXPECT_TRUE(text.contains(QStringLiteral("Página %1 de 4").arg(c.pages[i])));
+            else
+                EXPECT_TRUE(text.trimmed().isEmpty()) << text.toStdString();
+        }
     }
 }
 
