@@ -42,15 +42,17 @@ public:
     void text(const QString& s) {
         const char16_t* chars = reinterpret_cast<const char16_t*>(s.constData());
         const qsizetype n = s.size();
-        qsizetype i = 0;
-        while (i < n && chars[i] < 0x80) ++i;
-        if (i < n) {
-            bytes(s.toUtf8());
-            return;
-        }
+        const qsizetype start = size_;
         varint(static_cast<uint64_t>(n));
         char* p = grow(n);
-        for (qsizetype k = 0; k < n; ++k) p[k] = static_cast<char>(chars[k]);
+        for (qsizetype k = 0; k < n; ++k) {
+            if (chars[k] >= 0x80) {
+                size_ = start;
+                bytes(s.toUtf8());
+                return;
+            }
+            p[k] = static_cast<char>(chars[k]);
+        }
     }
     void bytes(const QByteArray& b) {
         varint(static_cast<uint64_t>(b.size()));

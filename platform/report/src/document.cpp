@@ -14,10 +14,9 @@ enum Tag : uint8_t { TextTag = 1, LineTag = 2, ShapeTag = 3, ImageTag = 4 };
 constexpr char kArchiveMagic[] = "VRKRAF01";
 
 void writeBox(codec::Writer& w, const QRectF& r) {
-    w.raw<float>(static_cast<float>(r.x()));
-    w.raw<float>(static_cast<float>(r.y()));
-    w.raw<float>(static_cast<float>(r.width()));
-    w.raw<float>(static_cast<float>(r.height()));
+    const float box[4] = {static_cast<float>(r.x()), static_cast<float>(r.y()),
+                          static_cast<float>(r.width()), static_cast<float>(r.height())};
+    w.chars(reinterpret_cast<const char*>(box), sizeof box);
 }
 
 QRectF readBox(codec::Reader& r) {
