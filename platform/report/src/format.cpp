@@ -167,6 +167,27 @@ QString plainNumber(double value, const QLocale& locale) {
     return plain.toString(value, 'g', 15);
 }
 
+// Decimal text of an integer variant, as QString::number(value.toLongLong()) gives it.
+QString integerText(const QVariant& value) {
+    qlonglong v;
+    if (value.typeId() == QMetaType::LongLong)
+        v = *static_cast<const qlonglong*>(value.constData());
+    else if (value.typeId() == QMetaType::Int)
+        v = *static_cast<const int*>(value.constData());
+    else
+        return QString::number(value.toLongLong());
+    char16_t reversed[24];
+    int n = 0;
+    qulonglong magnitude = v < 0 ? 0 - static_cast<qulonglong>(v) : static_cast<qulonglong>(v);
+    do {
+        reversed[n++] = static_cast<char16_t>(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (v < 0) reversed[n++] = u'-';
+    std::reverse(reversed, reversed + n);
+    return QString(reinterpret_cast<const QChar*>(reversed), n);
+}
+
 // A date pattern split into its fields, with "m"/"mm" after an hour already told apart as
 // minutes.
 struct DateToken {
@@ -251,7 +272,9 @@ void appendNumber(QString& out, int value, int count) {
 }
 
 QString applyDatePattern(const DatePattern& tokens, const QDateTime& value, const QLocale& locale) {
+    int year = 0, month = 0, day = 0;
     const QDate d = value.date();
+    d.getDate(&year, &month, &day);
     const QTime t = value.time();
     QString out;
     out.reserve(24);
@@ -264,24 +287,24 @@ QString applyDatePattern(const DatePattern& tokens, const QDateTime& value, cons
                 out += t.hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm");
                 break;
             case DateToken::Day:
-                appendNumber(out, d.day(), token.count);
+                appendNumber(out, day, token.count);
                 break;
             case DateToken::DayName:
                 out += locale.dayName(
                     d.dayOfWeek(), token.count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
                 break;
             case DateToken::Month:
-                appendNumber(out, d.month(), token.count);
+                appendNumber(out, month, token.count);
                 break;
             case DateToken::MonthName:
                 out += locale.monthName(
-                    d.month(), token.count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+                    month, token.count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
                 break;
             case DateToken::Year:
                 if (token.count <= 2)
-                    appendPadded(out, d.year() % 100, 2);
+                    appendPadded(out, year % 100, 2);
                 else
-                    out += QString::number(d.year());
+                    out += QString::number(year);
                 break;
             case DateToken::Hour:
                 appendNumber(out, t.hour(), token.count);
@@ -383,7 +406,7 @@ QString ValueFormatter::value(const QVariant& value, const QString& pattern, boo
         if (blankWhenZero && number == 0.0) return QString();
         if (pattern.isEmpty() && value.typeId() != QMetaType::Double &&
             value.typeId() != QMetaType::Float)
-            return QString::number(value.toLongLong());
+            return integerText(value);
         return this->number(number, pattern);
     }
     switch (value.typeId()) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "report/format.h"
 
 namespace report {
@@ -108,6 +110,13 @@ TEST(ReportFormat, ValuesOfEveryKind) {
     EXPECT_EQ(formatValue(0.0, QStringLiteral("#,0"), true, ptBR), "");
     EXPECT_EQ(formatValue(qint64(0), QStringLiteral("#,0"), false, ptBR), "0");
     EXPECT_EQ(formatValue(qint64(3), QString(), true, ptBR), "3");
+    EXPECT_EQ(formatValue(qint64(-42), QString(), false, ptBR), "-42");
+    EXPECT_EQ(formatValue(std::numeric_limits<qint64>::max(), QString(), false, ptBR),
+              "9223372036854775807");
+    EXPECT_EQ(formatValue(std::numeric_limits<qint64>::min(), QString(), false, ptBR),
+              "-9223372036854775808");
+    EXPECT_EQ(formatValue(-7, QString(), false, ptBR), "-7");  // int
+    EXPECT_EQ(formatValue(4000000000u, QString(), false, ptBR), "4000000000");
     EXPECT_EQ(formatValue(QDateTime(QDate(2024, 1, 31), QTime(0, 0)), QString(), false, ptBR),
               "31/01/2024");
     EXPECT_EQ(formatValue(QDateTime(QDate(2024, 1, 31), QTime(8, 30)), QString(), false, ptBR),
