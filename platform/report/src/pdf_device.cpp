@@ -7,6 +7,7 @@
 #include "pdf/deflate.h"
 #include "pdf/font_registry.h"
 #include "pdf/image_store.h"
+#include "pdf/opacity_states.h"
 #include "pdf/page_content.h"
 #include "pdf/pdf_file.h"
 #include "pdf/pdf_number.h"
@@ -54,7 +55,8 @@ void writePdf(const Document& document, const QString& path, const ReportSetting
     pdf::Deflater pageDeflater(kPageStreamLevel), resourceDeflater(kResourceLevel);
     pdf::FontRegistry fonts(file, document.fonts());
     pdf::ImageStore images(file, document.images(), resourceDeflater);
-    pdf::PageContent content(document, fonts, images);
+    pdf::OpacityStates opacity(file);
+    pdf::PageContent content(document, fonts, images, opacity);
     const int catalog = file.reserve(), pages = file.reserve(), resources = file.reserve(),
               info = file.reserve();
 
@@ -87,6 +89,8 @@ void writePdf(const Document& document, const QString& path, const ReportSetting
     fonts.appendResources(dict);
     dict += ">>/XObject<<";
     images.appendResources(dict);
+    dict += ">>/ExtGState<<";
+    opacity.appendResources(dict);
     dict += ">>>>";
     file.writeObject(resources, dict);
 

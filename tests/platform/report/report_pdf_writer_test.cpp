@@ -76,6 +76,9 @@ struct SampleDocument {
                 ShapeItem{QRectF(20, 60, 60, 30), ShapeType::RoundRect, 0xff000000, 0.5f, 0});
             page.items.push_back(ShapeItem{QRectF(100, 60, 40, 30), ShapeType::Ellipse, 0xff0000c0,
                                            0.8f, 0xff80c0ff});
+            // translucent: the shapes below show through
+            page.items.push_back(ShapeItem{QRectF(60, 70, 60, 15), ShapeType::Rectangle, 0x80c00000,
+                                           1.5f, 0x602040ff});
             TextItem footer = text(QStringLiteral("Página \x01 de \x02"), QRectF(187, 195, 100, 5),
                                    Body, HAlign::Right);
             footer.pageTokens = true;

@@ -5,6 +5,7 @@
 
 #include "pdf/font_registry.h"
 #include "pdf/image_store.h"
+#include "pdf/opacity_states.h"
 #include "pdf/pdf_number.h"
 
 namespace report::pdf {
@@ -24,8 +25,12 @@ void appendColor(std::string& out, QRgb color) {
 
 }  // namespace
 
-PageContent::PageContent(const Document& document, FontRegistry& fonts, ImageStore& images)
-    : fonts_(fonts), images_(images), pageHeight_(document.pageHeight() * kPointsPerMm) {}
+PageContent::PageContent(const Document& document, FontRegistry& fonts, ImageStore& images,
+                         OpacityStates& opacity)
+    : fonts_(fonts),
+      images_(images),
+      opacity_(opacity),
+      pageHeight_(document.pageHeight() * kPointsPerMm) {}
 
 void PageContent::write(const Page& page, int pageNumber, int pageCount, std::string& out) {
     out.clear();
@@ -33,7 +38,7 @@ void PageContent::write(const Page& page, int pageNumber, int pageCount, std::st
     pageNumber_ = pageNumber;
     pageCount_ = pageCount;
     pending_.clear();
-    // PDF's initial state: black, 1 point wide lines, butt caps, miter joins
+    // PDF's initial state: opaque black, 1 point wide lines, butt caps, miter joins
     fill_ = stroke_ = qRgb(0, 0, 0);
     lineWidth_ = 1;
     for (const PageItem& item : page.items) {
@@ -53,20 +58,25 @@ void PageContent::write(const Page& page, int pageNumber, int pageCount, std::st
     out_ = nullptr;
 }
 
+// Colour and opacity are set apart: most colours are opaque and need no graphics state.
 void PageContent::setFill(QRgb color) {
-    color |= 0xff000000;
     if (color == fill_) return;
+    if ((color ^ fill_) & 0x00ffffff) {
+        appendColor(*out_, color);
+        *out_ += " rg\n";
+    }
+    if ((color ^ fill_) & 0xff000000) opacity_.appendFill(*out_, qAlpha(color));
     fill_ = color;
-    appendColor(*out_, color);
-    *out_ += " rg\n";
 }
 
 void PageContent::setStroke(QRgb color) {
-    color |= 0xff000000;
     if (color == stroke_) return;
+    if ((color ^ stroke_) & 0x00ffffff) {
+        appendColor(*out_, color);
+        *out_ += " RG\n";
+    }
+    if ((color ^ stroke_) & 0xff000000) opacity_.appendStroke(*out_, qAlpha(color));
     stroke_ = color;
-    appendColor(*out_, color);
-    *out_ += " RG\n";
 }
 
 void PageContent::setLineWidth(double points) {

@@ -1,8 +1,9 @@
 // Translates one page's display list into a PDF content stream, in points with the origin at the
 // bottom-left corner. It paints as the screen does (render.cpp): texts wait and are drawn before
 // the next fill or image and at the end of the page, so lines never hide them; the baseline lies
-// one ascent below the box top; right and centred texts are placed with the same glyph widths
-// the font's W array gives, so each glyph lands where the viewer of the PDF advances it.
+// one ascent below the box top; colours that are not opaque blend as they do on screen; right and
+// centred texts are placed with the same glyph widths the font's W array gives, so each glyph lands
+// where the viewer of the PDF advances it.
 #pragma once
 
 #include <QString>
@@ -15,10 +16,12 @@ namespace report::pdf {
 
 class FontRegistry;
 class ImageStore;
+class OpacityStates;
 
 class PageContent {
 public:
-    PageContent(const Document& document, FontRegistry& fonts, ImageStore& images);
+    PageContent(const Document& document, FontRegistry& fonts, ImageStore& images,
+                OpacityStates& opacity);
 
     // The content stream of `page`, number `pageNumber` (1-based) of `pageCount`, into `out`.
     void write(const Page& page, int pageNumber, int pageCount, std::string& out);
@@ -40,6 +43,7 @@ private:
 
     FontRegistry& fonts_;
     ImageStore& images_;
+    OpacityStates& opacity_;
     double pageHeight_;  // points
     std::string* out_ = nullptr;
     int pageNumber_ = 0, pageCount_ = 0;
