@@ -174,9 +174,12 @@ TEST(ReportPdfWriter, WordBoxesMatchTheDisplayList) {
         EXPECT_NEAR(edge, c.edgeMm, 0.3);
         EXPECT_NEAR(box->top(), c.topMm, 0.3);
     }
-    // words of one line share a baseline
-    EXPECT_NEAR(wordBox(words, QStringLiteral("Fretes"))->bottom(),
-                wordBox(words, QStringLiteral("Compras"))->bottom(), 0.01);
+    // the baseline one ascent below the box top: the word box reaches one descent below it
+    QFont arial(QStringLiteral("Arial"));
+    QRawFont raw = QRawFont::fromFont(arial);
+    raw.setPixelSize(10);  // 10 pt text: metrics in points
+    EXPECT_NEAR(wordBox(words, QStringLiteral("Relatório"))->bottom(),
+                32 + (raw.ascent() + raw.descent()) / kPtPerMm, 0.1);
 }
 
 TEST(ReportPdfWriter, FontsAreEmbeddedSubsetsWithUnicodeMaps) {
