@@ -43,25 +43,37 @@ TextMetrics::Entry& TextMetrics::entry(const FontSpec& font) {
     return *last_;
 }
 
-double TextMetrics::charWidth(Entry& e, QChar c) {
+double TextMetrics::charWidth(Entry& e, QStringView text, qsizetype i, qsizetype& length) {
+    const QChar c = text[i];
+    length = 1;
     if (c.unicode() < e.latin1Widths.size()) {
         double& w = e.latin1Widths[c.unicode()];
         if (w < 0) w = e.metrics->horizontalAdvance(c) / pxPerMm_;
         return w;
     }
-    auto it = e.otherWidths.find(c.unicode());
+    char32_t codePoint = c.unicode();
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        codePoint = QChar::surrogateToUcs4(c, text[i + 1]);
+        length = 2;
+    }
+    auto it = e.otherWidths.find(codePoint);
     if (it != e.otherWidths.end()) return it->second;
-    const double w = e.metrics->horizontalAdvance(c) / pxPerMm_;
-    e.otherWidths.emplace(c.unicode(), w);
+    const double w = (length == 1 ? e.metrics->horizontalAdvance(c)
+                                  : e.metrics->horizontalAdvance(text.mid(i, 2).toString())) /
+                     pxPerMm_;
+    e.otherWidths.emplace(codePoint, w);
     return w;
 }
 
 double TextMetrics::width(const FontSpec& font, const QString& text) {
     Entry& e = entry(font);
     double w = 0;
-    for (QChar c : text) {
-        const double known = c.unicode() < e.latin1Widths.size() ? e.latin1Widths[c.unicode()] : -1;
-        w += known >= 0 ? known : charWidth(e, c);
+    for (qsizetype i = 0; i < text.size();) {
+        const char16_t c = text[i].unicode();
+        const double known = c < e.latin1Widths.size() ? e.latin1Widths[c] : -1;
+        qsizetype length = 1;
+        w += known >= 0 ? known : charWidth(e, text, i, length);
+        i += length;
     }
     return w;
 }
@@ -73,9 +85,9 @@ double TextMetrics::lineHeight(const FontSpec& font) {
 QString TextMetrics::clip(const FontSpec& font, const QString& text, double widthMm) {
     Entry& e = entry(font);
     double w = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        w += charWidth(e, text[i]);
-        if (w > widthMm + 1e-6) return text.left(i);
+    for (qsizetype i = 0, length = 1; i < text.size(); i += length) {
+        w += charWidth(e, text, i, length);
+        if (w > widthMm + 1e-6) return text.left(i);  // never between the halves of a pair
     }
     return text;
 }
@@ -90,14 +102,14 @@ QStringList TextMetrics::wrap(const FontSpec& font, const QString& text, double 
         // Appends character by character, breaking where a line would overflow (a word longer
         // than the width).
         const auto appendBreakingAnywhere = [&](const QString& chars) {
-            for (QChar c : chars) {
-                const double cw = charWidth(e, c);
+            for (qsizetype k = 0, length = 1; k < chars.size(); k += length) {
+                const double cw = charWidth(e, chars, k, length);
                 if (lineWidth + cw > widthMm + 1e-6 && !line.isEmpty()) {
                     lines << line;
                     line.clear();
                     lineWidth = 0;
                 }
-                line += c;
+                line += QStringView(chars).mid(k, length);
                 lineWidth += cw;
             }
         };

@@ -39,11 +39,13 @@ private:
     struct Entry {
         QFont font;
         std::unique_ptr<QFontMetricsF> metrics;
-        std::array<double, 256> latin1Widths;  // negative: not measured yet
-        std::unordered_map<char16_t, double> otherWidths;
+        std::array<double, 256> latin1Widths;              // negative: not measured yet
+        std::unordered_map<char32_t, double> otherWidths;  // by code point
     };
     Entry& entry(const FontSpec& font);
-    double charWidth(Entry& e, QChar c);
+    // Width of the character at i: one code unit, or a surrogate pair measured as one
+    // character (length 2).
+    double charWidth(Entry& e, QStringView text, qsizetype i, qsizetype& length);
 
     QImage device_;
     std::vector<std::pair<FontSpec, std::unique_ptr<Entry>>> entries_;

@@ -500,6 +500,31 @@ TEST(ReportGenerator, StretchingComponentsPushWhatIsBelowAndAutoSizeFollowsTheTe
     }));  // the clipped copy keeps only what fits 5 mm
 }
 
+// Text is cut to its box or wrapped between characters, never between the two halves of a
+// character outside the basic plane: every printed piece stays valid text.
+TEST(ReportGenerator, ClippingAndWrappingKeepCharactersWhole) {
+    const QString trucks = QStringLiteral("Caminhão \U0001F69A\U0001F69A\U0001F69A\U0001F69A");
+    for (double width = 0.5; width < 30; width += 0.25) {
+        Report report;
+        report.title.height = 40;
+        auto& label = report.title.add<Label>(QStringLiteral("Clipped"));
+        label.caption = trucks;
+        label.setGeometry(0, 0, width, 4);
+        auto& memo = report.title.add<Memo>(QStringLiteral("Wrapped"));
+        memo.text = QStringLiteral("\U0001F69A").repeated(12);
+        memo.stretch = true;
+        memo.setGeometry(40, 0, width, 4);
+        const QStringList texts = allTexts(*generate(report));
+        ASSERT_FALSE(texts.isEmpty());
+        QString wrapped;
+        for (const QString& text : texts) {
+            EXPECT_TRUE(QStringView(text).isValidUtf16()) << width;
+            if (!trucks.startsWith(text)) wrapped += text;
+        }
+        EXPECT_EQ(wrapped, memo.text) << width;  // no character lost between lines
+    }
+}
+
 TEST(ReportGenerator, ImageDrawnOnEveryPageIsStoredOnce) {
     TripReport t;
     QImage logo(40, 20, QImage::Format_RGB32);
