@@ -1,7 +1,7 @@
 // The "PDFFile" device: our own PDF writer. Pages are translated one at a time from the
-// document's display lists into compressed content streams; fonts (as subsets) and images
-// (once each) are written as they are first needed or at the end, with one Resources
-// dictionary shared by all pages.
+// document's display lists into content streams, compressed on a second thread meanwhile; fonts (as
+// subsets) and images (once each) are written as they are first needed or at the end, with one
+// Resources dictionary shared by all pages.
 #include <QDateTime>
 
 #include "pdf/deflate.h"
@@ -11,6 +11,7 @@
 #include "pdf/page_content.h"
 #include "pdf/pdf_file.h"
 #include "pdf/pdf_number.h"
+#include "pdf/stream_pipeline.h"
 #include "report/output.h"
 
 namespace report {
@@ -20,6 +21,8 @@ namespace {
 // ~4,900 bytes per page, level 2 ~4,600, level 6 ~3,900 at nearly twice the writing time.
 constexpr int kPageStreamLevel = 2;
 constexpr int kResourceLevel = 6;  // fonts, images, maps: written once
+// Pages translated ahead of the thread compressing their streams.
+constexpr size_t kPagesInFlight = 4;
 
 void appendRef(std::string& out, int object) {
     pdf::appendInt(out, static_cast<unsigned>(object));
@@ -52,7 +55,7 @@ std::string infoDictionary(const QString& title) {
 void writePdf(const Document& document, const QString& path, const ReportSettings& settings,
               PageRange range) {
     pdf::PdfFile file(path);
-    pdf::Deflater pageDeflater(kPageStreamLevel), resourceDeflater(kResourceLevel);
+    pdf::Deflater resourceDeflater(kResourceLevel);
     pdf::FontRegistry fonts(file, document.fonts());
     pdf::ImageStore images(file, document.images(), resourceDeflater);
     pdf::OpacityStates opacity(file);
@@ -62,30 +65,38 @@ void writePdf(const Document& document, const QString& path, const ReportSetting
 
     const int first = std::max(1, range.from);
     const int last = range.to > 0 ? std::min(range.to, document.pageCount()) : document.pageCount();
-    std::vector<int> pageObjects;
-    std::string stream, compressed, dict;
-    auto addPage = [&](std::string_view data) {
-        const int contents = file.reserve(), pageObject = file.reserve();
-        pageDeflater.compress(data, compressed);
-        file.writeStream(contents, {}, compressed, true);
-        dict = "<</Type/Page/Parent ";
-        appendRef(dict, pages);
-        dict += "/Resources ";
-        appendRef(dict, resources);
-        dict += "/Contents ";
-        appendRef(dict, contents);
-        dict += ">>";
-        file.writeObject(pageObject, dict);
-        pageObjects.push_back(pageObject);
+    // page and contents object numbers, in page order; the sink writes both once the page's
+    // stream is compressed
+    std::vector<std::pair<int, int>> pageObjects;
+    std::string pageDict;
+    pdf::StreamPipeline streams(kPageStreamLevel, kPagesInFlight,
+                                [&](int page, std::string_view compressed) {
+                                    const auto [pageObject, contents] = pageObjects[page];
+                                    file.writeStream(contents, {}, compressed, true);
+                                    pageDict = "<</Type/Page/Parent ";
+                                    appendRef(pageDict, pages);
+                                    pageDict += "/Resources ";
+                                    appendRef(pageDict, resources);
+                                    pageDict += "/Contents ";
+                                    appendRef(pageDict, contents);
+                                    pageDict += ">>";
+                                    file.writeObject(pageObject, pageDict);
+                                });
+    auto queuePage = [&](std::string data) {
+        const int pageObject = file.reserve();
+        pageObjects.emplace_back(pageObject, file.reserve());
+        streams.push(static_cast<int>(pageObjects.size()) - 1, std::move(data));
     };
     for (int page = first; page <= last; ++page) {
+        std::string stream = streams.buffer();
         content.write(document.page(page - 1), page, document.pageCount(), stream);
-        addPage(stream);
+        queuePage(std::move(stream));
     }
-    if (pageObjects.empty()) addPage({});  // a range without pages: one blank page
+    if (pageObjects.empty()) queuePage({});  // a range without pages: one blank page
+    streams.finish();
 
     fonts.writeFonts(resourceDeflater);
-    dict = "<</ProcSet[/PDF/Text/ImageB/ImageC]/Font<<";
+    std::string dict = "<</ProcSet[/PDF/Text/ImageB/ImageC]/Font<<";
     fonts.appendResources(dict);
     dict += ">>/XObject<<";
     images.appendResources(dict);
@@ -101,8 +112,8 @@ void writePdf(const Document& document, const QString& path, const ReportSetting
     dict += "]/Count ";
     pdf::appendInt(dict, pageObjects.size());
     dict += "/Kids[";
-    for (int object : pageObjects) {
-        appendRef(dict, object);
+    for (const auto& objects : pageObjects) {
+        appendRef(dict, objects.first);
         dict += ' ';
     }
     dict += "]>>";

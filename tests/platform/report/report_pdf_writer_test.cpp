@@ -348,44 +348,78 @@ TEST(ReportPdfWriter, UnwritablePathGivesAClearErrorAndNoFile) {
               QStringList{QStringLiteral("folder.pdf")});
 }
 
-// A write that fails half-way (file size limit reached) keeps the old file and leaves no
-// temporary file behind.
-TEST(ReportPdfWriter, FailureHalfWayKeepsTheOldFile) {
-    Document doc(210, 297);
+// Documents whose PDF is far larger than 64 KB: one with a picture of noise (the failure comes
+// while the picture is written), one with many pages of digits (while page streams are being
+// compressed on the writer's second thread).
+std::unique_ptr<Document> noisePicture() {
+    auto doc = std::make_unique<Document>(210, 297);
     QImage noise(400, 400, QImage::Format_RGB32);
     for (int y = 0; y < noise.height(); ++y)
         for (int x = 0; x < noise.width(); ++x)
             noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 251, (x * y) % 253, y % 255));
-    const int image = doc.addImage(noise);
-    doc.appendPage(Page{{ImageItem{QRectF(10, 10, 100, 100), image}}});
-    doc.finish();
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("old.pdf"));
-    {
+    const int image = doc->addImage(noise);
+    doc->appendPage(Page{{ImageItem{QRectF(10, 10, 100, 100), image}}});
+    doc->finish();
+    return doc;
+}
+
+std::unique_ptr<Document> pagesOfDigits() {
+    auto doc = std::make_unique<Document>(210, 297);
+    const int font = doc->addFont({});
+    quint32 seed = 12345;
+    for (int n = 0; n < 300; ++n) {
+        Page page;
+        for (int row = 0; row < 60; ++row) {
+            seed = seed * 1103515245 + 12345;
+            page.items.push_back(
+                text(QString::number(seed), QRectF(10, 10 + 4 * row, 40, 4), font));
+        }
+        doc->appendPage(page);
+    }
+    doc->finish();
+    return doc;
+}
+
+// A write that fails half-way (file size limit reached) keeps the old file, leaves no temporary
+// file behind and reports the failure.
+TEST(ReportPdfWriter, FailureHalfWayKeepsTheOldFile) {
+    const std::pair<const char*, std::unique_ptr<Document> (*)()> cases[] = {
+        {"picture", noisePicture}, {"pages", pagesOfDigits}};
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        const std::unique_ptr<Document> doc = make();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("old.pdf"));
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old contents");
+        }
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 64 * 1024;
+        setrlimit(RLIMIT_FSIZE, &small);
+        QString message;
+        try {
+            writePdf(*doc, path, ReportSettings());
+        } catch (const Error& e) {
+            message = e.message();
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_TRUE(
+            message.startsWith(QStringLiteral("Cannot write the PDF file \"%1\"").arg(path)))
+            << message.toStdString();
         QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old contents");
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("old contents"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.pdf")});
+        // without the limit the same document is written in full
+        writePdf(*doc, path, ReportSettings());
+        EXPECT_GT(QFileInfo(path).size(), 3 * 64 * 1024);  // the limit hit well before the end
     }
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 64 * 1024;  // the noise alone compresses to far more
-    setrlimit(RLIMIT_FSIZE, &small);
-    QString message;
-    try {
-        writePdf(doc, path, ReportSettings());
-    } catch (const Error& e) {
-        message = e.message();
-    }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot write the PDF file \"%1\"").arg(path)))
-        << message.toStdString();
-    QFile old(path);
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), QByteArray("old contents"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.pdf")});
 }
 
 // Ink per 5 mm cell, 0 (white) to 1 (black), of a picture of a whole page.
