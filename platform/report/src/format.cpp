@@ -145,20 +145,21 @@ QString applySection(double magnitude, const NumberSection& s, const Separators&
     const qsizetype intDigits = intPart.size() + padding;
     const bool grouped = s.thousands && intDigits > 3;
 
-    QString out;
-    out.reserve(s.prefix.size() + intDigits + (intDigits / 3) * sep.group.size() +
-                sep.decimal.size() + decPart.size() + s.suffix.size());
-    out += s.prefix;
+    QVarLengthArray<char16_t, 64> out;
+    const auto add = [&out](QStringView text) {
+        out.append(reinterpret_cast<const char16_t*>(text.data()), text.size());
+    };
+    add(s.prefix);
     for (qsizetype i = 0; i < intDigits; ++i) {
-        if (grouped && i > 0 && (intDigits - i) % 3 == 0) out += sep.group;
-        out += i < padding ? QChar(u'0') : QChar(intPart[i - padding]);
+        if (grouped && i > 0 && (intDigits - i) % 3 == 0) add(sep.group);
+        out.append(i < padding ? u'0' : intPart[i - padding].unicode());
     }
     if (!decPart.isEmpty()) {
-        out += sep.decimal;
-        out += decPart;
+        add(sep.decimal);
+        add(decPart);
     }
-    out += s.suffix;
-    return out;
+    add(s.suffix);
+    return QString(reinterpret_cast<const QChar*>(out.constData()), out.size());
 }
 
 QString plainNumber(double value, const QLocale& locale) {
