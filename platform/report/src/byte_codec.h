@@ -15,7 +15,8 @@ namespace report::codec {
 // the writer goes away: leave `out` alone while a writer on it lives.
 class Writer {
 public:
-    explicit Writer(QByteArray& out) : out_(out), size_(out.size()) {}
+    explicit Writer(QByteArray& out)
+        : out_(out), data_(out.data()), size_(out.size()), room_(out.size()) {}
     ~Writer() { out_.truncate(size_); }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -62,15 +63,20 @@ public:
 private:
     // Room for n more bytes at the end of what is written.
     char* grow(qsizetype n) {
-        if (out_.size() < size_ + n)
-            out_.resize(std::max<qsizetype>(2 * out_.size(), size_ + n + 4096));
-        char* p = out_.data() + size_;
+        if (room_ < size_ + n) {
+            room_ = std::max<qsizetype>(2 * room_, size_ + n + 4096);
+            out_.resize(room_);
+            data_ = out_.data();
+        }
+        char* p = data_ + size_;
         size_ += n;
         return p;
     }
 
     QByteArray& out_;
-    qsizetype size_;  // bytes written so far, out_ may be longer
+    char* data_;      // out_'s bytes, valid until out_ is resized
+    qsizetype size_;  // bytes written so far
+    qsizetype room_;  // out_'s size, at least size_
 };
 
 class Reader {
