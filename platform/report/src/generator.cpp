@@ -6,6 +6,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "report/format.h"
 #include "row_cursor.h"
@@ -128,6 +129,13 @@ public:
         if (observer.cancelled && observer.cancelled()) throw Cancelled{};
     }
 
+    // Gives back a block whose items have gone to a page: the next block reuses its storage, so
+    // printing a band does not allocate row after row.
+    void recycle(Block&& block) {
+        block.items.clear();
+        if (block.items.capacity() > spareItems_.capacity()) spareItems_ = std::move(block.items);
+    }
+
 private:
     // Appends the component's items to `out` at the component's origin; returns the height of
     // its content.
@@ -145,6 +153,7 @@ private:
         return id;
     }
     std::vector<std::pair<FontSpec, int>> fontIds_;
+    std::vector<Placed> spareItems_;
 };
 
 class Walker {
@@ -210,6 +219,7 @@ public:
                 putItems(block, offset, kNoLimit, y_);
                 y_ += rest;
                 bodyUsed_ = bodyUsed_ || rest > kEps || !block.items.empty();
+                engine_.recycle(std::move(block));
                 return;
             }
             if (bodyUsed_ && rest <= bodyBottom_ - bodyTop_ + kEps) {  // keep it together
@@ -257,6 +267,7 @@ private:
                                            walker_->cursor(), true);
             putItems(header, 0, kNoLimit, y_);
             y_ += header.height;
+            engine_.recycle(std::move(header));
         }
         footerTop_ = s.paperHeight - s.margins.bottom -
                      (report_.pageFooter.visible ? report_.pageFooter.height : 0);
@@ -276,6 +287,7 @@ private:
             Block footer = engine_.compose(report_.pageFooter, report_.pageFooter.height, report_,
                                            walker_->cursor(), true);
             putItems(footer, 0, kNoLimit, footerTop_);
+            engine_.recycle(std::move(footer));
         }
         engine_.document.appendPage(page_);
         page_.items.clear();
@@ -402,6 +414,7 @@ Block Engine::compose(const ComponentList& list, double designHeight, Report& re
                       const RowCursor& cursor, bool pageFrame) {
     Block out;
     out.height = designHeight;
+    out.items = std::exchange(spareItems_, {});
     const auto& components = list.components();
     out.items.reserve(components.size());
     // components from top to bottom; bands are usually laid out in that order already
