@@ -43,8 +43,9 @@ const PageRenderer::Glyph& PageRenderer::glyph(int font, QChar c) {
 }
 
 void PageRenderer::addText(const TextItem& text, const QString& resolved, const QRectF& boxPx) {
+    const bool underline = cache_.fonts[text.font].underline();
     double width = 0;
-    if (text.align != HAlign::Left)
+    if (text.align != HAlign::Left || underline)
         for (QChar c : resolved) width += glyph(text.font, c).advance;
     double x = text.align == HAlign::Left    ? boxPx.left()
                : text.align == HAlign::Right ? boxPx.right() - width
@@ -55,6 +56,12 @@ void PageRenderer::addText(const TextItem& text, const QString& resolved, const 
     for (Batch& b : batches_)
         if (b.font == text.font && b.color == text.color) batch = &b;
     if (!batch) batch = &batches_.emplace_back(Batch{text.font, text.color, {}, {}});
+    if (underline) {
+        const QRawFont& raw = cache_.rawFonts[text.font];
+        const double thickness = std::max(1.0, raw.lineThickness());
+        underlines_.push_back(
+            {QRectF(x, baseline + raw.underlinePosition(), width, thickness), text.color});
+    }
     for (QChar c : resolved) {
         const Glyph& g = glyph(text.font, c);
         batch->indexes.append(g.index);
@@ -70,11 +77,13 @@ void PageRenderer::flush(QPainter& painter) {
         run.setRawFont(cache_.rawFonts[b.font]);
         run.setGlyphIndexes(b.indexes);
         run.setPositions(b.positions);
-        run.setUnderline(cache_.fonts[b.font].underline());
         painter.setPen(QColor::fromRgba(b.color));
         painter.drawGlyphRun(QPointF(0, 0), run);
     }
     batches_.clear();
+    // Underlines are drawn per text: a glyph run's own underline would span every text in it.
+    for (const Underline& u : underlines_) painter.fillRect(u.rect, QColor::fromRgba(u.color));
+    underlines_.clear();
 }
 
 void PageRenderer::paint(QPainter& painter, int index, QPointF originPx, double pxPerMm) {
@@ -87,6 +96,7 @@ void PageRenderer::paint(QPainter& painter, const Page& page, int index, QPointF
                          double pxPerMm) {
     prepareFonts(pxPerMm);
     batches_.clear();
+    underlines_.clear();
     auto toPx = [&](QPointF mm) { return originPx + mm * pxPerMm; };
     auto rectPx = [&](const QRectF& mm) { return QRectF(toPx(mm.topLeft()), mm.size() * pxPerMm); };
     for (const PageItem& item : page.items) {

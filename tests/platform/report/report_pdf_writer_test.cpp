@@ -47,10 +47,10 @@ struct SampleDocument {
     Document doc{297, 210};
     enum Font { Body, Title, Underlined, Serif };
 
-    explicit SampleDocument(bool underline = true) {
+    SampleDocument() {
         doc.addFont({QStringLiteral("Arial"), 10});
         doc.addFont({QStringLiteral("Arial"), 14, true});
-        doc.addFont({QStringLiteral("Arial"), 8, false, true, underline});
+        doc.addFont({QStringLiteral("Arial"), 8, false, true, true});
         doc.addFont({QStringLiteral("DejaVu Serif"), 9});
         const int logo = doc.addImage(logoPicture());
         for (int n = 0; n < 4; ++n) {
@@ -463,10 +463,10 @@ QImage screenPicture(const Document& doc, const Page& page, int index, double dp
 }
 
 // Poppler's rendering of a page and the screen's agree cell by cell; the same check tells a
-// page with a moved text, a missing line or a missing image apart. (Without underlines: the
-// screen draws them from the page's left edge instead of under the text.)
+// page with a moved text, a missing line or a missing image apart. Underlines lie under their
+// own text on both.
 TEST(ReportPdfWriter, RenderedPageLooksLikeTheScreen) {
-    SampleDocument sample(false);
+    SampleDocument sample;
     const QString pdf = writeSample(sample.doc, QStringLiteral("writer-look.pdf"));
     const double dpi = 200, pxPerMm = dpi / 25.4;
     const QString png = test::artefactDir() + QStringLiteral("/writer-look-page2");

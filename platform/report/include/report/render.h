@@ -48,6 +48,10 @@ private:
         QList<quint32> indexes;
         QList<QPointF> positions;
     };
+    struct Underline {
+        QRectF rect;  // device pixels
+        QRgb color;
+    };
     void prepareFonts(double pxPerMm);
     const Glyph& glyph(int font, QChar c);
     void addText(const TextItem& text, const QString& resolved, const QRectF& boxPx);
@@ -57,6 +61,7 @@ private:
     const QPaintDevice& device_;
     FontCache cache_;
     std::vector<Batch> batches_;
+    std::vector<Underline> underlines_;
     bool wholePixelGlyphs_ = false;
 };
 
