@@ -472,7 +472,9 @@ void Engine::addText(Block& out, const TextComponent& t, QString text, std::opti
     } else if (!pageTokens && metrics.width(t.font, text) > t.width + kEps) {
         text = metrics.clip(t.font, text, t.width);
     }
-    TextItem item;
+    Placed& placed = out.items.emplace_back();  // built in place: text items are the bulk
+    placed.bottom = t.height;
+    TextItem& item = placed.item.emplace<TextItem>();
     item.box = box;
     item.font = fontId(t.font);
     item.color = t.color.rgba();
@@ -481,7 +483,6 @@ void Engine::addText(Block& out, const TextComponent& t, QString text, std::opti
     item.pageFrame = pageFrame;
     item.text = std::move(text);
     item.number = number;
-    out.items.push_back({std::move(item), 0, t.height});
 }
 
 double Engine::memo(const Memo& m, const QString& text, bool pageFrame, Block& out) {
