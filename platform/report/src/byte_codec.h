@@ -11,6 +11,19 @@
 
 namespace report::codec {
 
+constexpr qsizetype kMaxVarint = 10;  // bytes of the longest varint
+
+// Writes v as a varint at `out` (room for kMaxVarint bytes); returns the bytes written.
+inline qsizetype encodeVarint(uint64_t v, char* out) {
+    qsizetype n = 0;
+    while (v >= 0x80) {
+        out[n++] = static_cast<char>(static_cast<uint8_t>(v) | 0x80);
+        v >>= 7;
+    }
+    out[n++] = static_cast<char>(v);
+    return n;
+}
+
 // Appends to `out`. The array grows ahead in large steps and is cut to the written size when
 // the writer goes away: leave `out` alone while a writer on it lives.
 class Writer {
@@ -23,14 +36,8 @@ public:
 
     void u8(uint8_t v) { *grow(1) = static_cast<char>(v); }
     void varint(uint64_t v) {
-        char* p = grow(10);
-        qsizetype n = 0;
-        while (v >= 0x80) {
-            p[n++] = static_cast<char>(static_cast<uint8_t>(v) | 0x80);
-            v >>= 7;
-        }
-        p[n++] = static_cast<char>(v);
-        size_ -= 10 - n;
+        char* p = grow(kMaxVarint);
+        size_ -= kMaxVarint - encodeVarint(v, p);
     }
     template <class T>
     void raw(T v) {

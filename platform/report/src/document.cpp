@@ -169,14 +169,14 @@ int Document::addImage(const QImage& image) {
 void Document::appendPage(const Page& page) {
     if (!spool_) openSpool();
     encodePage(page, buffer_);
-    QByteArray header;
-    codec::Writer(header).varint(static_cast<uint64_t>(buffer_.size()));
+    char header[codec::kMaxVarint];
+    const qsizetype headerSize = codec::encodeVarint(static_cast<uint64_t>(buffer_.size()), header);
     offsets_.push_back(spoolSize_);
-    if (spool_->write(header) != header.size() || spool_->write(buffer_) != buffer_.size() ||
-        !spool_->flush())
+    if (spool_->write(header, headerSize) != headerSize ||
+        spool_->write(buffer_) != buffer_.size() || !spool_->flush())
         throw Error(
             QStringLiteral("Cannot write the report's page file: %1").arg(spool_->errorString()));
-    spoolSize_ += header.size() + buffer_.size();
+    spoolSize_ += headerSize + buffer_.size();
 }
 
 void Document::finish() {

@@ -6,7 +6,6 @@
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "report/format.h"
 #include "row_cursor.h"
@@ -129,11 +128,13 @@ public:
         if (observer.cancelled && observer.cancelled()) throw Cancelled{};
     }
 
-    // Gives back a block whose items have gone to a page: the next block reuses its storage, so
-    // printing a band does not allocate row after row.
+    // Gives back a block whose items have gone to a page: later blocks reuse its storage, so
+    // printing a band does not allocate row after row. A few are kept, as a page header is
+    // composed while the band that broke the page still holds its own.
     void recycle(Block&& block) {
+        if (spareItems_.size() >= 4 || block.items.capacity() == 0) return;
         block.items.clear();
-        if (block.items.capacity() > spareItems_.capacity()) spareItems_ = std::move(block.items);
+        spareItems_.push_back(std::move(block.items));
     }
 
 private:
@@ -153,7 +154,7 @@ private:
         return id;
     }
     std::vector<std::pair<FontSpec, int>> fontIds_;
-    std::vector<Placed> spareItems_;
+    std::vector<std::vector<Placed>> spareItems_;
 };
 
 class Walker {
@@ -414,7 +415,10 @@ Block Engine::compose(const ComponentList& list, double designHeight, Report& re
                       const RowCursor& cursor, bool pageFrame) {
     Block out;
     out.height = designHeight;
-    out.items = std::exchange(spareItems_, {});
+    if (!spareItems_.empty()) {
+        out.items = std::move(spareItems_.back());
+        spareItems_.pop_back();
+    }
     const auto& components = list.components();
     out.items.reserve(components.size());
     // components from top to bottom; bands are usually laid out in that order already
