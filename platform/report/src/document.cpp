@@ -232,7 +232,8 @@ void Document::saveArchive(const QString& path) const {
         qint64 left = spoolSize_;
         while (left > 0) {
             const QByteArray chunk = reader_.read(std::min<qint64>(left, 1 << 20));
-            if (chunk.isEmpty()) break;
+            if (chunk.isEmpty())  // the page file lost pages: no archive rather than a cut one
+                throw Error(QStringLiteral("Cannot read the report's page file"));
             file.write(chunk);
             left -= chunk.size();
         }

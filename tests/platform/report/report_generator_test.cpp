@@ -2,6 +2,10 @@
 // stretching, pagination and the awkward inputs (no rows, NULLs, huge values, long memos).
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "report/generator.h"
 #include "report_test_support.h"
 
@@ -638,6 +642,35 @@ TEST(ReportGenerator, PageItemsReadBackAsWrittenAlsoFromAnArchive) {
     same(*reopened);
     EXPECT_EQ(reopened->fonts(), doc.fonts());
     EXPECT_EQ(reopened->title(), QStringLiteral("Itens"));
+}
+
+// An archive is written whole or not at all: pages that can no longer be read from the page
+// file give an error and leave no archive behind.
+TEST(ReportGenerator, ArchiveOfAPageFileThatLostPagesIsRefused) {
+    QTemporaryDir spoolDir;
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(spoolDir.path()));
+    Document doc(210, 297);
+    doc.addFont(FontSpec{});
+    Page page;
+    TextItem text;
+    text.text = QStringLiteral("linha");
+    page.items.emplace_back(text);
+    for (int i = 0; i < 3; ++i) doc.appendPage(page);
+    doc.finish();
+    if (savedTmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", savedTmp);
+    const QStringList spools = QDir(spoolDir.path()).entryList({QStringLiteral("*.spool")});
+    ASSERT_EQ(spools.size(), 1);
+    QFile spool(spoolDir.filePath(spools.first()));
+    ASSERT_TRUE(spool.resize(spool.size() / 2));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cut.raf"));
+    EXPECT_THROW(doc.saveArchive(path), Error);
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 }  // namespace
