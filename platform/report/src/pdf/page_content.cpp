@@ -59,24 +59,19 @@ void PageContent::write(const Page& page, int pageNumber, int pageCount, std::st
 }
 
 // Colour and opacity are set apart: most colours are opaque and need no graphics state.
-void PageContent::setFill(QRgb color) {
-    if (color == fill_) return;
-    if ((color ^ fill_) & 0x00ffffff) {
+void PageContent::setColor(QRgb color, QRgb& current, bool stroke) {
+    if (color == current) return;
+    if ((color ^ current) & 0x00ffffff) {
         appendColor(*out_, color);
-        *out_ += " rg\n";
+        *out_ += stroke ? " RG\n" : " rg\n";
     }
-    if ((color ^ fill_) & 0xff000000) opacity_.appendFill(*out_, qAlpha(color));
-    fill_ = color;
-}
-
-void PageContent::setStroke(QRgb color) {
-    if (color == stroke_) return;
-    if ((color ^ stroke_) & 0x00ffffff) {
-        appendColor(*out_, color);
-        *out_ += " RG\n";
+    if ((color ^ current) & 0xff000000) {
+        if (stroke)
+            opacity_.appendStroke(*out_, qAlpha(color));
+        else
+            opacity_.appendFill(*out_, qAlpha(color));
     }
-    if ((color ^ stroke_) & 0xff000000) opacity_.appendStroke(*out_, qAlpha(color));
-    stroke_ = color;
+    current = color;
 }
 
 void PageContent::setLineWidth(double points) {

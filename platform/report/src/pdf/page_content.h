@@ -36,8 +36,9 @@ private:
     void line(const LineItem& item);
     void shape(const ShapeItem& item);
     void image(const ImageItem& item);
-    void setFill(QRgb color);
-    void setStroke(QRgb color);
+    void setFill(QRgb color) { setColor(color, fill_, false); }
+    void setStroke(QRgb color) { setColor(color, stroke_, true); }
+    void setColor(QRgb color, QRgb& current, bool stroke);
     void setLineWidth(double points);
     void point(double xMm, double yMm);  // appends "x y " in page points
 
