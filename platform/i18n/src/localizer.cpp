@@ -1,42 +1,113 @@
 #include "i18n/localizer.h"
 
-#include <ini.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
-#include <QList>
-#include <QStringDecoder>
 #include <algorithm>
+#include <cerrno>
 
 namespace i18n {
 namespace {
 
-// Lines the INI reader of the system library handles without truncating them.
+// Longest line the file format allows, line ending not counted.
 constexpr qsizetype maxLineBytes = 197;
 
-struct ParseState {
-    QHash<QString, QHash<QString, QString>> sections;
-    QString badText;  // why the handler refused a line
-};
-
-bool decodeUtf8(const char* raw, QString& out) {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    out = decoder(QByteArray(raw));
-    return !decoder.hasError();
+// Length of the valid UTF-8 sequence at `p` (at most `n` bytes available), 0 when invalid:
+// no overlong forms, no surrogates, nothing above U+10FFFF, no sequence cut short.
+qsizetype utf8SequenceLength(const unsigned char* p, qsizetype n) {
+    const unsigned char lead = p[0];
+    if (lead < 0x80) return 1;
+    qsizetype length;
+    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (n < length || p[1] < low || p[1] > high) return 0;
+    for (qsizetype i = 2; i < length; ++i)
+        if (p[i] < 0x80 || p[i] > 0xBF) return 0;
+    return length;
 }
 
-int onEntry(void* user, const char* section, const char* name, const char* value) {
-    auto& state = *static_cast<ParseState*>(user);
-    QString sectionName, key, text;
-    if (!decodeUtf8(section, sectionName) || !decodeUtf8(name, key) || !decodeUtf8(value, text)) {
-        state.badText = QStringLiteral("text is not UTF-8");
-        return 0;
+// Why `line` is not UTF-8 text, empty when it is.
+QString checkText(QByteArrayView line) {
+    const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+    for (qsizetype i = 0; i < line.size();) {
+        if (p[i] == 0) return QStringLiteral("holds a NUL byte");
+        const qsizetype length = utf8SequenceLength(p + i, line.size() - i);
+        if (length == 0) return QStringLiteral("text is not UTF-8");
+        i += length;
     }
-    if (sectionName.isEmpty()) {
-        state.badText = QStringLiteral("entry outside any [translation] section");
-        return 0;
+    return {};
+}
+
+QByteArrayView trimmed(QByteArrayView text) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!text.isEmpty() && blank(text.front())) text = text.sliced(1);
+    while (!text.isEmpty() && blank(text.back())) text.chop(1);
+    return text;
+}
+
+// `text` up to a comment: ";" at its start or after a blank.
+QByteArrayView withoutComment(QByteArrayView text) {
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == ';' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t'))
+            return text.first(i);
+    return text;
+}
+
+// Reads at most `cap` bytes of a regular file; never blocks on a FIFO or a device.
+bool readRegularFile(const QString& path, qint64 cap, QByteArray& content, QString& why) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        why = QStringLiteral("cannot be opened");
+        return false;
     }
-    state.sections[sectionName].insert(key, text);
-    return 1;
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        why = QStringLiteral("not a regular file");
+        return false;
+    }
+    if (info.st_size > cap) {
+        why = QStringLiteral("larger than %1 bytes").arg(cap);
+        return false;
+    }
+    // Read one byte beyond the cap so that a file grown since fstat is refused as well.
+    content.resize(static_cast<qsizetype>(info.st_size) + 1);
+    qsizetype filled = 0;
+    while (filled < content.size()) {
+        const ssize_t got = ::read(fd, content.data() + filled, size_t(content.size() - filled));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            why = QStringLiteral("cannot be read");
+            return false;
+        }
+        if (got == 0) break;
+        filled += got;
+        if (filled > cap) {
+            why = QStringLiteral("larger than %1 bytes").arg(cap);
+            return false;
+        }
+        if (filled == content.size()) content.resize(std::min<qsizetype>(filled * 2, cap + 1));
+    }
+    content.truncate(filled);
+    return true;
 }
 
 QHash<QString, QString>& loadedBuiltInTexts() {
@@ -80,35 +151,62 @@ bool Localizer::loadFromFile(const QString& path, QString* error) {
         if (error) *error = QStringLiteral("%1: %2").arg(path, why);
         return false;
     };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return fail(QStringLiteral("cannot be opened"));
-    const QByteArray content = file.readAll();
+    QByteArray content;
+    QString why;
+    if (!readRegularFile(path, maxFileBytes, content, why)) return fail(why);
+    return parse(content, error ? &why : nullptr) ? true : fail(why);
+}
 
-    // The INI reader keeps no empty sections and truncates long lines: collect the section
-    // headers in file order and refuse over-long lines first.
-    std::vector<QString> headers;
-    const QList<QByteArray> lines = content.split('\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines[i].size() > maxLineBytes)
-            return fail(
-                QStringLiteral("line %1: longer than %2 bytes").arg(i + 1).arg(maxLineBytes));
-        const QByteArray line = lines[i].trimmed();
-        if (line.startsWith('[') && line.contains(']')) {
-            const QString name = QString::fromUtf8(line.mid(1, line.indexOf(']') - 1)).trimmed();
-            if (std::find(headers.begin(), headers.end(), name) == headers.end())
-                headers.push_back(name);
-        }
-    }
+bool Localizer::parse(QByteArrayView content, QString* error) {
+    auto fail = [&](qsizetype lineNumber, const QString& why) {
+        if (error) *error = QStringLiteral("line %1: %2").arg(lineNumber).arg(why);
+        return false;
+    };
+    if (content.startsWith("\xEF\xBB\xBF")) content = content.sliced(3);
 
-    ParseState state;
-    const int result = ini_parse_string(content.constData(), onEntry, &state);
-    if (result != 0) {
-        const QString why =
-            state.badText.isEmpty() ? QStringLiteral("not a key=value entry") : state.badText;
-        return fail(QStringLiteral("line %1: %2").arg(result).arg(why));
-    }
+    // One pass over the lines; a section seen again continues its translation.
     std::vector<Translation> translations;
-    for (const QString& name : headers) translations.push_back({name, state.sections.value(name)});
+    QHash<QString, size_t> indexByName;
+    constexpr size_t none = size_t(-1);
+    size_t current = none;  // index of the section the entries go to
+    qsizetype lineNumber = 0;
+    while (!content.isEmpty()) {
+        ++lineNumber;
+        const qsizetype end = content.indexOf('\n');
+        QByteArrayView line = end < 0 ? content : content.first(end);
+        content = end < 0 ? QByteArrayView() : content.sliced(end + 1);
+        if (line.endsWith('\r')) line.chop(1);
+
+        if (line.size() > maxLineBytes)
+            return fail(lineNumber, QStringLiteral("longer than %1 bytes").arg(maxLineBytes));
+        if (const QString bad = checkText(line); !bad.isEmpty()) return fail(lineNumber, bad);
+        line = trimmed(line);
+        if (line.isEmpty() || line.front() == ';' || line.front() == '#') continue;
+
+        if (line.front() == '[') {
+            const qsizetype close = line.indexOf(']');
+            if (close < 0) return fail(lineNumber, QStringLiteral("section without ']'"));
+            if (!trimmed(withoutComment(line.sliced(close + 1))).isEmpty())
+                return fail(lineNumber, QStringLiteral("text after the section's ']'"));
+            const QString name = QString::fromUtf8(trimmed(line.sliced(1, close - 1)));
+            if (name.isEmpty()) return fail(lineNumber, QStringLiteral("section without a name"));
+            auto it = indexByName.constFind(name);
+            if (it == indexByName.constEnd()) {
+                it = indexByName.insert(name, translations.size());
+                translations.push_back({name, {}});
+            }
+            current = it.value();
+            continue;
+        }
+
+        const QByteArrayView entry = withoutComment(line);
+        const qsizetype equals = entry.indexOf('=');
+        if (equals < 0) return fail(lineNumber, QStringLiteral("not a key=value entry"));
+        if (current == none)
+            return fail(lineNumber, QStringLiteral("entry outside any [translation] section"));
+        translations[current].texts.insert(QString::fromUtf8(trimmed(entry.first(equals))),
+                                           QString::fromUtf8(trimmed(entry.sliced(equals + 1))));
+    }
     translations_ = std::move(translations);
     languageIndex_ = std::min(languageIndex_, translationCount() - 1);
     return true;

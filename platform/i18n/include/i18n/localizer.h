@@ -1,13 +1,17 @@
 // String localiser of the grid/editor component pack: the pack's built-in texts, replaced by
 // one translation of a localisation file once activated.
 //
-// Localisation file: INI text in UTF-8. Every section is one translation, numbered from 0 in
-// file order; its name is the language's name. Each line "Identifier=Text" replaces the built-in
-// text of that identifier; identifiers are those of builtInTexts(). Lines starting with ";" or
-// "#" are comments. A key outside any section, a line without "=" or text that is not UTF-8
-// makes the whole file invalid.
+// Localisation file: INI text in UTF-8 (a leading byte-order mark is skipped), a regular file of
+// at most maxFileBytes. Every "[Name]" section is one translation, numbered from 0 in file order;
+// its name, without the blanks around it, is the language's name, and a name seen again
+// continues that translation. Each line "Identifier=Text" replaces the built-in text of that
+// identifier; identifiers are those of builtInTexts(). Lines starting with ";" or "#" are
+// comments, and ";" after a blank starts one at the end of a line. A key outside any section, a
+// line without "=", a section line with text after its "]" or without a name, bytes that are not
+// UTF-8 or a NUL byte, or a line over 197 bytes make the whole file invalid.
 #pragma once
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -23,8 +27,11 @@ public:
     static void loadBuiltInTexts();
     static void unloadBuiltInTexts();
 
-    // Reads every translation of `path`. On failure nothing changes and `error` (when given)
-    // says which line is wrong.
+    static constexpr qint64 maxFileBytes = 1024 * 1024;
+
+    // Reads every translation of `path`, in time linear in its size. On failure nothing
+    // changes and `error` (when given) names the file and says why, with the line if one is
+    // wrong.
     bool loadFromFile(const QString& path, QString* error = nullptr);
 
     int translationCount() const { return static_cast<int>(translations_.size()); }
@@ -41,6 +48,8 @@ public:
     QString text(const QString& id) const;
 
 private:
+    bool parse(QByteArrayView content, QString* error);
+
     struct Translation {
         QString name;
         QHash<QString, QString> texts;
