@@ -6,10 +6,12 @@
 // usage: bench_report [--rows N] [--skip-peer]     (internal: --child-rss N PATH)
 #include <sys/resource.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLocale>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -17,7 +19,7 @@
 #include "freight_like_layout.h"
 #include "report/generator.h"
 #include "report/output.h"
-#include "report/viewer.h"
+#include "report/render.h"
 
 namespace {
 
@@ -75,28 +77,32 @@ ChildRun runChild(const QString& program, const QStringList& args) {
     return run;
 }
 
-// Seconds from asking the viewer to generate until page 1 is on screen: page 2's header starts
-// only after the viewer painted page 1. Best of three runs.
+// Seconds from starting the generation until page 1 is painted as a screen would show it (the
+// core's renderer into a window-sized picture): page 2's header starts only after that. Best of
+// three runs.
 double firstPageSeconds(int rows) {
     double best = 1e9;
     for (int run = 0; run < 3; ++run) {
         bench::SyntheticTrips trips(rows);
         report::Report r(QStringLiteral("bench"));
         bench::buildLayout(r, trips);
-        report::PageViewer viewer;
-        viewer.resize(1200, 800);
-        viewer.setReport(&r);
-        viewer.show();
+        const std::unique_ptr<report::Document> document = report::makeDocument(r);
+        QImage screen(1200, 800, QImage::Format_ARGB32_Premultiplied);
+        report::PageRenderer renderer(*document, screen);
         QElapsedTimer timer;
-        int headers = 0;
-        r.pageHeader.beforePrint = [&](report::Band&) {
-            if (++headers == 2) {
-                best = std::min(best, timer.nsecsElapsed() / 1e9);
-                viewer.cancelGeneration();
-            }
+        bool shown = false;
+        report::GenerationObserver observer;
+        observer.pageAdded = [&](const report::Document& d) {
+            if (shown) return;
+            shown = true;
+            screen.fill(Qt::white);
+            QPainter painter(&screen);
+            renderer.paint(painter, 0, QPointF(0, 0), screen.width() / d.pageWidth());
         };
+        observer.cancelled = [&] { return shown; };
         timer.start();
-        viewer.generate();
+        report::generate(r, *document, observer);
+        best = std::min(best, timer.nsecsElapsed() / 1e9);
     }
     return best;
 }
@@ -105,7 +111,7 @@ double firstPageSeconds(int rows) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     const QStringList args = app.arguments();
     if (args.size() == 4 && args[1] == u"--child-rss") {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "report/layout.h"
+#include "report/error.h"
 
 namespace report::codec {
 
@@ -124,7 +124,6 @@ public:
         p_ += n;
         return b;
     }
-    bool atEnd() const { return p_ >= end_; }
 
 private:
     void need(uint64_t n) const {

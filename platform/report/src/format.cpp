@@ -478,10 +478,6 @@ std::optional<double> numberIn(const QVariant& value) {
     }
 }
 
-bool isNumber(const QVariant& value) {
-    return numberIn(value).has_value();
-}
-
 QString formatValue(const QVariant& value, const QString& pattern, bool blankWhenZero,
                     const QLocale& locale) {
     return ValueFormatter(locale).value(value, pattern, blankWhenZero);

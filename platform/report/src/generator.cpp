@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "report/format.h"
+#include "report/units.h"
 #include "row_cursor.h"
 #include "text_metrics.h"
 #include "value_formatter.h"
@@ -605,7 +606,7 @@ double Engine::composeComponent(Component& c, Report& report, const RowCursor& c
         }
         case ComponentKind::Line: {
             auto& l = static_cast<Line&>(c);
-            const double w = l.weightPt * 25.4 / 72.0;
+            const double w = units::ptToMm(l.weightPt);
             LineItem item;
             item.widthMm = static_cast<float>(w);
             item.color = l.color.rgba();
@@ -638,7 +639,7 @@ double Engine::composeComponent(Component& c, Report& report, const RowCursor& c
             item.box = QRectF(0, 0, c.width, c.height);
             item.shape = s.shape;
             item.pen = s.pen.rgba();
-            item.penWidthMm = static_cast<float>(s.penWidthPt * 25.4 / 72.0);
+            item.penWidthMm = static_cast<float>(units::ptToMm(s.penWidthPt));
             item.brush = s.brush.isValid() ? s.brush.rgba() : 0;
             out.items.push_back({item, 0, c.height});
             break;

@@ -13,6 +13,7 @@
 #include "pdf/pdf_number.h"
 #include "pdf/stream_pipeline.h"
 #include "report/output.h"
+#include "report/units.h"
 
 namespace report {
 namespace {
@@ -106,9 +107,9 @@ void writePdf(const Document& document, const QString& path, const ReportSetting
     file.writeObject(resources, dict);
 
     dict = "<</Type/Pages/MediaBox[0 0 ";
-    pdf::appendNumber(dict, document.pageWidth() * 72 / 25.4, 3);
+    pdf::appendNumber(dict, units::mmToPt(document.pageWidth()), 3);
     dict += ' ';
-    pdf::appendNumber(dict, document.pageHeight() * 72 / 25.4, 3);
+    pdf::appendNumber(dict, units::mmToPt(document.pageHeight()), 3);
     dict += "]/Count ";
     pdf::appendInt(dict, pageObjects.size());
     dict += "/Kids[";

@@ -3,8 +3,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-#include "report/output.h"
+#include "report/print.h"
 #include "report/render.h"
+#include "report/units.h"
 
 namespace report {
 namespace {
@@ -50,7 +51,7 @@ void printPages(const Document& document, QPrinter& printer, PageRange range) {
     if (!painter.begin(&printer))
         throw Error(QStringLiteral("Cannot start printing on \"%1\"").arg(printer.printerName()));
     PageRenderer renderer(document, printer);
-    const double pxPerMm = printer.resolution() / 25.4;
+    const double pxPerMm = units::pxPerMm(printer.resolution());
     // The device origin is the printable area's corner unless the printer prints the full page.
     const QPointF origin = -printer.pageLayout().paintRectPixels(printer.resolution()).topLeft() *
                            (printer.fullPage() ? 0 : 1);

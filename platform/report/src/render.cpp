@@ -1,8 +1,10 @@
 #include "report/render.h"
 
 #include <QGlyphRun>
-#include <cmath>
+#include <algorithm>
 
+#include "glyph_advances.h"
+#include "report/units.h"
 #include "text_metrics.h"
 
 namespace report {
@@ -10,19 +12,23 @@ namespace report {
 PageRenderer::PageRenderer(const Document& document, const QPaintDevice& device)
     : document_(document), device_(device) {}
 
-// A font of p points is p * 25.4 / 72 mm high; on this device that is p * pxPerMm * 25.4 / dpi
+PageRenderer::~PageRenderer() = default;
+
+// A font of p points is ptToMm(p) mm high; on this device that is p * pxPerMm / pxPerMm(dpi)
 // "device points".
 void PageRenderer::prepareFonts(double pxPerMm) {
     if (cache_.pxPerMm == pxPerMm && cache_.fonts.size() == document_.fonts().size()) return;
     cache_ = FontCache();
     cache_.pxPerMm = pxPerMm;
-    const double scale = pxPerMm * 25.4 / device_.logicalDpiY();
+    const double scale = pxPerMm / units::pxPerMm(device_.logicalDpiY());
     for (const FontSpec& spec : document_.fonts()) {
         QFont font = toQFont(spec);
         font.setPointSizeF(std::max(0.01, spec.pointSize * scale));
         // the raw font is sized in device pixels: points at the device's resolution
         cache_.rawFonts.push_back(QRawFont::fromFont(font));
-        cache_.rawFonts.back().setPixelSize(font.pointSizeF() * device_.logicalDpiY() / 72.0);
+        cache_.rawFonts.back().setPixelSize(
+            units::ptToPx(font.pointSizeF(), device_.logicalDpiY()));
+        cache_.advances.push_back(std::make_unique<GlyphAdvances>(cache_.rawFonts.back()));
         cache_.fonts.push_back(std::move(font));
         cache_.glyphs.emplace_back();
     }
@@ -32,14 +38,9 @@ const PageRenderer::Glyph& PageRenderer::glyph(int font, QChar c) {
     auto& map = cache_.glyphs[font];
     auto it = map.find(c.unicode());
     if (it != map.end()) return it->second;
-    const QRawFont& raw = cache_.rawFonts[font];
-    quint32 index = 0;
-    int count = 1;
-    const QChar chars[1] = {c};
-    raw.glyphIndexesForChars(chars, 1, &index, &count);
-    QPointF advance;
-    raw.advancesForGlyphIndexes(&index, &advance, 1, QRawFont::KernedAdvances);
-    return map.emplace(c.unicode(), Glyph{index, advance.x()}).first->second;
+    const GlyphAdvances::Glyph& g = (*cache_.advances[font])(c.unicode());
+    return map.emplace(c.unicode(), Glyph{g.id, g.em * cache_.rawFonts[font].pixelSize()})
+        .first->second;
 }
 
 void PageRenderer::addText(const TextItem& text, const QString& resolved, const QRectF& boxPx) {
@@ -50,8 +51,7 @@ void PageRenderer::addText(const TextItem& text, const QString& resolved, const 
     double x = text.align == HAlign::Left    ? boxPx.left()
                : text.align == HAlign::Right ? boxPx.right() - width
                                              : boxPx.left() + (boxPx.width() - width) / 2;
-    double baseline = boxPx.top() + cache_.rawFonts[text.font].ascent();
-    if (wholePixelGlyphs_) baseline = std::round(baseline);
+    const double baseline = boxPx.top() + cache_.rawFonts[text.font].ascent();
     Batch* batch = nullptr;
     for (Batch& b : batches_)
         if (b.font == text.font && b.color == text.color) batch = &b;
@@ -65,7 +65,7 @@ void PageRenderer::addText(const TextItem& text, const QString& resolved, const 
     for (QChar c : resolved) {
         const Glyph& g = glyph(text.font, c);
         batch->indexes.append(g.index);
-        batch->positions.append(QPointF(wholePixelGlyphs_ ? std::round(x) : x, baseline));
+        batch->positions.append(QPointF(x, baseline));
         x += g.advance;
     }
 }

@@ -1,5 +1,7 @@
 #include "text_metrics.h"
 
+#include "report/units.h"
+
 namespace report {
 namespace {
 constexpr int kReferenceDpi = 1200;
@@ -18,8 +20,9 @@ QFont toQFont(const FontSpec& spec) {
     return font;
 }
 
-TextMetrics::TextMetrics() : device_(1, 1, QImage::Format_ARGB32), pxPerMm_(kReferenceDpi / 25.4) {
-    const int dotsPerMeter = qRound(kReferenceDpi / 0.0254);
+TextMetrics::TextMetrics()
+    : device_(1, 1, QImage::Format_ARGB32), pxPerMm_(units::pxPerMm(kReferenceDpi)) {
+    const int dotsPerMeter = qRound(units::dotsPerMeter(kReferenceDpi));
     device_.setDotsPerMeterX(dotsPerMeter);
     device_.setDotsPerMeterY(dotsPerMeter);
 }
@@ -37,6 +40,8 @@ TextMetrics::Entry& TextMetrics::entry(const FontSpec& font) {
     e->latin1Widths.fill(-1);
     e->font = toQFont(font);
     e->metrics = std::make_unique<QFontMetricsF>(e->font, &device_);
+    e->advances = std::make_unique<GlyphAdvances>(QRawFont::fromFont(e->font));
+    e->mmPerEm = units::ptToMm(e->font.pointSizeF());
     last_ = e.get();
     lastSpec_ = font;
     entries_.emplace_back(font, std::move(e));
@@ -48,7 +53,7 @@ double TextMetrics::charWidth(Entry& e, QStringView text, qsizetype i, qsizetype
     length = 1;
     if (c.unicode() < e.latin1Widths.size()) {
         double& w = e.latin1Widths[c.unicode()];
-        if (w < 0) w = e.metrics->horizontalAdvance(c) / pxPerMm_;
+        if (w < 0) w = (*e.advances)(c.unicode()).em * e.mmPerEm;
         return w;
     }
     char32_t codePoint = c.unicode();
@@ -58,9 +63,9 @@ double TextMetrics::charWidth(Entry& e, QStringView text, qsizetype i, qsizetype
     }
     auto it = e.otherWidths.find(codePoint);
     if (it != e.otherWidths.end()) return it->second;
-    const double w = (length == 1 ? e.metrics->horizontalAdvance(c)
-                                  : e.metrics->horizontalAdvance(text.mid(i, 2).toString())) /
-                     pxPerMm_;
+    const double w =
+        (length == 1 ? (*e.advances)(c.unicode()).em : e.advances->lookUp(codePoint).em) *
+        e.mmPerEm;
     e.otherWidths.emplace(codePoint, w);
     return w;
 }

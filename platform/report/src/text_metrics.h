@@ -1,5 +1,7 @@
 // Text measurement in millimetres for the generator: widths, line height, word wrapping and
-// clipping, measured on a high-resolution reference device so results do not depend on a screen.
+// clipping. Widths come from the glyph advances the screen and the PDF use too (see
+// glyph_advances.h); the line height is measured on a high-resolution reference device, so
+// results do not depend on a screen.
 #pragma once
 
 #include <QFont>
@@ -10,6 +12,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "glyph_advances.h"
 #include "report/layout.h"
 
 namespace report {
@@ -39,6 +42,8 @@ private:
     struct Entry {
         QFont font;
         std::unique_ptr<QFontMetricsF> metrics;
+        std::unique_ptr<GlyphAdvances> advances;
+        double mmPerEm = 0;
         std::array<double, 256> latin1Widths;              // negative: not measured yet
         std::unordered_map<char32_t, double> otherWidths;  // by code point
     };

@@ -11,8 +11,9 @@
 
 #include "page_area.h"
 #include "report/generator.h"
-#include "report/output.h"
+#include "report/print.h"
 #include "report/render.h"
+#include "report/units.h"
 
 namespace report {
 
@@ -22,7 +23,7 @@ constexpr int kThumbnailPad = 8;
 constexpr int kThumbnailCaption = 14;
 
 double screenPxPerMm(const QWidget& widget) {
-    return widget.logicalDpiX() / 25.4;
+    return units::pxPerMm(widget.logicalDpiX());
 }
 }  // namespace
 
@@ -428,8 +429,8 @@ QImage PageViewer::renderPage(int pageNo, double scale) const {
     const double pxPerMm = scale * screenPxPerMm(*area_);
     QImage image(qRound(document_->pageWidth() * pxPerMm),
                  qRound(document_->pageHeight() * pxPerMm), QImage::Format_RGB32);
-    image.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
-    image.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+    image.setDotsPerMeterX(qRound(units::dotsPerMeter(logicalDpiX())));
+    image.setDotsPerMeterY(qRound(units::dotsPerMeter(logicalDpiY())));
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);

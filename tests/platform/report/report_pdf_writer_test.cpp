@@ -14,12 +14,13 @@
 
 #include "report/output.h"
 #include "report/render.h"
+#include "report/units.h"
 #include "report_test_support.h"
 
 namespace report {
 namespace {
 
-constexpr double kPtPerMm = 72.0 / 25.4;
+constexpr double kPtPerMm = units::mmToPt(1.0);
 
 TextItem text(const QString& s, QRectF box, int font, HAlign align = HAlign::Left,
               QRgb color = 0xff000000) {
@@ -95,6 +96,7 @@ QString writeSample(const Document& doc, const QString& name, PageRange range = 
     ReportSettings settings;
     settings.pdf.title = title;
     writePdf(doc, path, settings, range);
+    EXPECT_EQ(test::qpdfCheckFailure(path), QString()) << path.toStdString();
     return path;
 }
 
@@ -263,6 +265,7 @@ TEST(ReportPdfWriter, InfoGivesPageSizeCountAndTitle) {
     ReportSettings settings;
     settings.documentName = QStringLiteral("Fretes sobre Compras");
     writePdf(sample.doc, pdf, settings);
+    EXPECT_EQ(test::qpdfCheckFailure(pdf), QString());
     EXPECT_TRUE(
         test::run(QStringLiteral("pdfinfo"), {pdf})
             .contains(QRegularExpression(QStringLiteral("Title: +Fretes sobre Compras\n"))));
@@ -418,6 +421,7 @@ TEST(ReportPdfWriter, FailureHalfWayKeepsTheOldFile) {
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.pdf")});
         // without the limit the same document is written in full
         writePdf(*doc, path, ReportSettings());
+        EXPECT_EQ(test::qpdfCheckFailure(path), QString());
         EXPECT_GT(QFileInfo(path).size(), 3 * 64 * 1024);  // the limit hit well before the end
     }
 }
@@ -450,11 +454,11 @@ double worstCellDifference(const QImage& a, const QImage& b, double pxPerMm) {
 }
 
 QImage screenPicture(const Document& doc, const Page& page, int index, double dpi) {
-    const double pxPerMm = dpi / 25.4;
+    const double pxPerMm = units::pxPerMm(dpi);
     QImage picture(qRound(doc.pageWidth() * pxPerMm), qRound(doc.pageHeight() * pxPerMm),
                    QImage::Format_RGB32);
-    picture.setDotsPerMeterX(qRound(dpi / 0.0254));
-    picture.setDotsPerMeterY(qRound(dpi / 0.0254));
+    picture.setDotsPerMeterX(qRound(units::dotsPerMeter(dpi)));
+    picture.setDotsPerMeterY(qRound(units::dotsPerMeter(dpi)));
     picture.fill(Qt::white);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -468,7 +472,7 @@ QImage screenPicture(const Document& doc, const Page& page, int index, double dp
 TEST(ReportPdfWriter, RenderedPageLooksLikeTheScreen) {
     SampleDocument sample;
     const QString pdf = writeSample(sample.doc, QStringLiteral("writer-look.pdf"));
-    const double dpi = 200, pxPerMm = dpi / 25.4;
+    const double dpi = 200, pxPerMm = units::pxPerMm(dpi);
     const QString png = test::artefactDir() + QStringLiteral("/writer-look-page2");
     test::run(QStringLiteral("pdftoppm"),
               {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
@@ -504,9 +508,9 @@ TEST(ReportPdfWriter, RenderedPageLooksLikeTheScreen) {
     }
 }
 
-// A face without TrueType outlines (a CFF-flavoured OpenType font) is drawn with Type3 fonts
-// made of its outlines, 256 codes each, still with text that extracts and the screen's look.
-TEST(ReportPdfWriter, FaceWithoutTrueTypeOutlinesBecomesType3Fonts) {
+// A face with CFF outlines (a CFF-flavoured OpenType font) is embedded as a subset CID font of
+// its CFF program, with text that extracts and the screen's look.
+TEST(ReportPdfWriter, CffFaceIsEmbeddedAsASubsetCidFont) {
     const FontSpec cantarell{QStringLiteral("Cantarell"), 9};
     QFont probe(cantarell.family);
     const QRawFont raw = QRawFont::fromFont(probe);
@@ -516,14 +520,14 @@ TEST(ReportPdfWriter, FaceWithoutTrueTypeOutlinesBecomesType3Fonts) {
 
     Document doc(297, 210);
     const int font = doc.addFont(cantarell);
-    // over 300 distinct characters: two Type3 fonts
+    // over 300 distinct characters, glyph ids above 255 among them
     QString all;  // characters the font has, but no spaces and no soft hyphen (it extracts as "-")
     for (char16_t c = 0x21; c < 0x180; ++c)
         if (c != 0xad && !QChar(c).isSpace() && raw.supportsCharacter(QChar(c))) all += QChar(c);
     ASSERT_GT(all.size(), 256);
     QStringList lines;
     for (qsizetype i = 0; i < all.size(); i += 50) lines << all.mid(i, 50);
-    lines << QStringLiteral("Relatório de Fretes Ŧŷ");  // codes of both fonts in one text
+    lines << QStringLiteral("Relatório de Fretes Ŧŷ");
     Page page;
     for (qsizetype i = 0; i < lines.size(); ++i)
         page.items.push_back(text(lines[i], QRectF(10, 10 + 8 * i, 270, 5), font));
@@ -531,18 +535,18 @@ TEST(ReportPdfWriter, FaceWithoutTrueTypeOutlinesBecomesType3Fonts) {
         text(QStringLiteral("Página"), QRectF(180, 150, 100, 5), font, HAlign::Right, 0xff0000c0));
     doc.appendPage(page);
     doc.finish();
-    const QString pdf = writeSample(doc, QStringLiteral("writer-type3.pdf"));
+    const QString pdf = writeSample(doc, QStringLiteral("writer-cff.pdf"));
 
     const QStringList rows = test::run(QStringLiteral("pdffonts"), {pdf}).split(u'\n').mid(2);
-    int type3 = 0;
-    for (const QString& row : rows) {
-        if (row.trimmed().isEmpty()) continue;
-        EXPECT_TRUE(row.contains(QRegularExpression(QStringLiteral("Type 3 +Custom +yes no  yes"))))
-            << row.toStdString();
-        ++type3;
-    }
-    EXPECT_EQ(type3, 2);
-    // whitespace aside: poppler starts a new word where the text switches Type3 fonts
+    QStringList fonts;
+    for (const QString& row : rows)
+        if (!row.trimmed().isEmpty()) fonts << row;
+    ASSERT_EQ(fonts.size(), 1) << fonts.join(u'\n').toStdString();
+    EXPECT_TRUE(fonts[0].contains(QRegularExpression(
+        QStringLiteral("^[A-Z]{6}\\+Cantarell-Regular +CID Type 0C +Identity-H +yes yes yes"))))
+        << fonts[0].toStdString();
+    // a subset: the face's CFF program alone is several times the file
+    EXPECT_LT(QFileInfo(pdf).size() * 2, raw.fontTable("CFF ").size());
     static const QRegularExpression space(QStringLiteral("\\s+"));
     const QString extracted = test::pdfPageText(pdf, 1).remove(space);
     for (const QString& line : lines)
@@ -553,8 +557,8 @@ TEST(ReportPdfWriter, FaceWithoutTrueTypeOutlinesBecomesType3Fonts) {
     ASSERT_TRUE(right.has_value());
     EXPECT_NEAR(right->right(), 280, 0.3);
 
-    const double dpi = 200, pxPerMm = dpi / 25.4;
-    const QString png = test::artefactDir() + QStringLiteral("/writer-type3");
+    const double dpi = 200, pxPerMm = units::pxPerMm(dpi);
+    const QString png = test::artefactDir() + QStringLiteral("/writer-cff");
     test::run(QStringLiteral("pdftoppm"),
               {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
                QStringLiteral("-singlefile"), pdf, png});

@@ -15,7 +15,7 @@
 #include "db/db.h"
 #include "report/format.h"
 #include "report/generator.h"
-#include "report/output.h"
+#include "report/print.h"
 #include "report/viewer.h"
 #include "report_test_support.h"
 #include "test_server.h"
@@ -324,6 +324,7 @@ TEST_F(ReportSample, PdfHoldsTheExpectedValuesOnTheExpectedPages) {
     report.settings.deviceType = QStringLiteral("PDFFile");
     report.settings.outputFileName = pdf;
     ASSERT_TRUE(print(report));
+    EXPECT_EQ(test::qpdfCheckFailure(pdf), QString());
     // one carrier per page as the rule says "S"; the summary does not fit the third page
     ASSERT_EQ(test::pdfPageCount(pdf), 4);
     // carriers with their own totals; sums in the group footers restart per carrier
@@ -339,10 +340,9 @@ TEST_F(ReportSample, PdfHoldsTheExpectedValuesOnTheExpectedPages) {
     EXPECT_TRUE(p2.contains(u"26.784,00"));  // Beta: + 24 * 1
     EXPECT_TRUE(p3.contains(u"27.058,50"));  // Gama net: 26.808 + 250,50
     EXPECT_TRUE(p4.contains(u"80.352,00"));  // overall total, never reset
-    // freight per head: Alfa heads = sum of 10 + i for i not divisible by 3
-    double heads = 0;
-    for (int i = 0; i < 24; ++i) heads += i % 3 == 0 ? 0 : 10 + i;
-    EXPECT_TRUE(p1.contains(formatNumber(std::round(26760.0 / heads * 100) * 0.01, F2)));
+    // freight per head: Alfa's heads are 10 + i for the 16 trips i not divisible by 3, 352 in
+    // all; 26.760,00 / 352 = 76,0227...
+    EXPECT_TRUE(p1.contains(u"76,02")) << p1.toStdString();
     // summary regions: the targets and the analysis with its negative result in parentheses
     EXPECT_TRUE(p4.contains(u"Metas") && p4.contains(u"Análise por Tipo de Frota"));
     EXPECT_TRUE(p4.contains(u"(20.004,00)"));  // Carreta: 39.996 - 60.000

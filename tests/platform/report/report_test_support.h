@@ -50,6 +50,20 @@ inline QString run(const QString& program, const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// qpdf's independent structure check of a PDF file: empty when the file is clean (no error and
+// no warning), else what qpdf says.
+inline QString qpdfCheckFailure(const QString& pdf) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+    if (!p.waitForFinished(120000)) return QStringLiteral("qpdf did not run");
+    const QString out = QString::fromUtf8(p.readAll());
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 ||
+        !out.contains(QStringLiteral("No syntax or stream encoding errors found")))
+        return out.isEmpty() ? QStringLiteral("qpdf failed") : out;
+    return QString();
+}
+
 inline QString pdfPageText(const QString& pdf, int pageNo) {
     return run(QStringLiteral("pdftotext"),
                {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(pageNo),

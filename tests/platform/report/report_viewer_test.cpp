@@ -6,7 +6,8 @@
 #include <QSignalSpy>
 
 #include "report/generator.h"
-#include "report/output.h"
+#include "report/print.h"
+#include "report/units.h"
 #include "report/viewer.h"
 #include "report_test_support.h"
 
@@ -91,7 +92,7 @@ TEST_F(ReportViewer, NavigationClampsAndNotifies) {
 TEST_F(ReportViewer, ZoomSettingsAndScrollArea) {
     viewer.generate();
     viewer.setThumbnailsVisible(false);
-    const double real = viewer.logicalDpiX() / 25.4;
+    const double real = units::pxPerMm(viewer.logicalDpiX());
     viewer.setZoomSetting(PageViewer::Zoom::PageWidth);
     EXPECT_NEAR(viewer.scale() * real * 210 + 60, viewer.visibleWidth(), 1.0);
     EXPECT_EQ(viewer.horizontalRange(), viewer.visibleWidth());  // nothing to scroll sideways

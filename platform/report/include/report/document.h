@@ -90,8 +90,6 @@ public:
     void appendPage(const Page& page);
     void finish();
 
-    qint64 spoolBytes() const { return spoolSize_; }
-
 private:
     void openSpool();
 

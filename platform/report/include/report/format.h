@@ -33,7 +33,4 @@ void setDefaultDateFormat(const QString& pattern);  // empty restores the locale
 QString formatValue(const QVariant& value, const QString& pattern, bool blankWhenZero = false,
                     const QLocale& locale = QLocale());
 
-// Whether the variant holds a number (integer or floating point), as opposed to text or a date.
-bool isNumber(const QVariant& value);
-
 }  // namespace report

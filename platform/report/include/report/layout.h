@@ -31,9 +31,9 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
+#include "report/error.h"
 #include "report/pipeline.h"
 
 namespace report {
@@ -41,17 +41,6 @@ namespace report {
 class Report;
 class Band;
 class Group;
-
-// Failures of the engine and its devices, with a message for the user.
-class Error : public std::runtime_error {
-public:
-    explicit Error(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    QString message() const { return message_; }
-
-private:
-    QString message_;
-};
 
 struct FontSpec {
     QString family = QStringLiteral("Arial");

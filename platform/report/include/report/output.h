@@ -1,7 +1,5 @@
-// Output devices of the report engine, chosen by name (ReportSettings::deviceType):
-//   "Screen"      a modal preview window with the page viewer (see viewer.h);
-//   "Printer"     QPrinter, after the system print dialog with a page range when
-//                 showPrintDialog is set;
+// File devices of the report engine (Qt Core and Gui only; the screen and the printer are in
+// print.h):
 //   "PDFFile"     our own PDF writer into outputFileName (fonts embedded as subsets, each
 //                 image once); the file is replaced only once it is complete;
 //   "XLSXFile"    an .xlsx workbook into outputFileName, one worksheet named as the settings say;
@@ -10,12 +8,9 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 #include "report/document.h"
 #include "report/layout.h"
-
-class QPrinter;
 
 namespace report {
 
@@ -24,26 +19,15 @@ struct PageRange {
     int to = 0;    // 0: the last page
 };
 
-// Generates the report and sends it to settings.deviceType. Returns false when the user
-// cancelled the print dialog or the preview was closed before generation ended.
-bool print(Report& report);
+// True for the device names that printToFile handles.
+bool isFileDevice(const QString& deviceType);
+
+// Generates the report and writes it to settings.deviceType, which must be a file device; any
+// other device name throws Error. This is the headless report run.
+void printToFile(Report& report);
 
 void writePdf(const Document& document, const QString& path, const ReportSettings& settings,
               PageRange range = {});
 void writeXlsx(const Document& document, const QString& path, const ReportSettings& settings);
-
-// Paints the pages of `range` on a printer that is ready to print.
-void printPages(const Document& document, QPrinter& printer, PageRange range = {});
-// Sets up a QPrinter from the settings (paper, orientation, document name, duplex, collation).
-void configurePrinter(QPrinter& printer, const ReportSettings& settings, int pageCount);
-
-// The print dialog: asked with a configured printer and the page count; returns false to cancel
-// and may set the printer's page range. The default shows QPrintDialog with page numbers on.
-using PrintDialog = std::function<bool(QPrinter& printer, int pageCount)>;
-void setPrintDialog(PrintDialog dialog);  // empty restores the default
-bool runPrintDialog(QPrinter& printer, int pageCount);
-
-// Prints a generated document on the printer, through the print dialog when asked.
-bool printDocument(const Document& document, const ReportSettings& settings, bool showDialog);
 
 }  // namespace report

@@ -14,20 +14,18 @@
 
 namespace report {
 
+class GlyphAdvances;
+
 class PageRenderer {
 public:
     // `device` is the painter's device; fonts are sized for its logical resolution.
     PageRenderer(const Document& document, const QPaintDevice& device);
+    ~PageRenderer();
 
     // Paints page `index` (0-based) with its top-left corner at `originPx`, `pxPerMm` device
     // pixels per millimetre. Page tokens use the document's page count as known right now.
     void paint(QPainter& painter, int index, QPointF originPx, double pxPerMm);
     void paint(QPainter& painter, const Page& page, int index, QPointF originPx, double pxPerMm);
-
-    // Places each glyph on a whole device pixel (at most half a pixel off). Meant for
-    // high-resolution devices: a PDF page's text then carries short integer offsets, which makes
-    // it smaller and faster to write.
-    void setWholePixelGlyphs(bool on) { wholePixelGlyphs_ = on; }
 
 private:
     // Glyph index and advance (device pixels) of a character in one font.
@@ -39,6 +37,7 @@ private:
         double pxPerMm = 0;
         std::vector<QFont> fonts;
         std::vector<QRawFont> rawFonts;
+        std::vector<std::unique_ptr<GlyphAdvances>> advances;
         std::vector<std::unordered_map<char16_t, Glyph>> glyphs;
     };
     // Texts of one font and colour waiting to be drawn as one glyph run.
@@ -62,7 +61,6 @@ private:
     FontCache cache_;
     std::vector<Batch> batches_;
     std::vector<Underline> underlines_;
-    bool wholePixelGlyphs_ = false;
 };
 
 }  // namespace report

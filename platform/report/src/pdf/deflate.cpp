@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "report/layout.h"
+#include "report/error.h"
 
 namespace report::pdf {
 

@@ -1,21 +1,19 @@
 #include "pdf/font_registry.h"
 
-#include <QPainterPath>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
+#include "glyph_advances.h"
 #include "pdf/deflate.h"
+#include "pdf/font_subset.h"
 #include "pdf/pdf_file.h"
 #include "pdf/pdf_number.h"
-#include "pdf/truetype_subset.h"
 #include "text_metrics.h"
 
 namespace report::pdf {
 namespace {
-
-constexpr int kType3Codes = 256;
 
 quint16 u16(const QByteArray& table, int offset) {
     if (offset < 0 || offset + 2 > table.size()) return 0;
@@ -69,22 +67,20 @@ std::string subsetTag(const QByteArray& name, const std::vector<quint32>& glyphs
     return tag;
 }
 
-// A ToUnicode CMap: each code (`codeDigits` hex digits) to its character.
-void appendToUnicode(std::string& out, const std::vector<std::pair<quint32, char16_t>>& map,
-                     int codeDigits) {
+// A ToUnicode CMap: each two-byte code to its character.
+void appendToUnicode(std::string& out, const std::vector<std::pair<quint32, char16_t>>& map) {
     out +=
         "/CIDInit/ProcSet findresource begin\n12 dict begin\nbegincmap\n"
         "/CIDSystemInfo<</Registry(Adobe)/Ordering(UCS)/Supplement 0>>def\n"
-        "/CMapName/Adobe-Identity-UCS def\n/CMapType 2 def\n1 begincodespacerange\n";
-    out += codeDigits == 4 ? "<0000><FFFF>" : "<00><FF>";
-    out += "\nendcodespacerange\n";
+        "/CMapName/Adobe-Identity-UCS def\n/CMapType 2 def\n1 begincodespacerange\n"
+        "<0000><FFFF>\nendcodespacerange\n";
     for (size_t start = 0; start < map.size(); start += 100) {
         const size_t end = std::min(map.size(), start + 100);
         appendInt(out, end - start);
         out += " beginbfchar\n";
         for (size_t i = start; i < end; ++i) {
             out += '<';
-            codeDigits == 4 ? appendHex4(out, map[i].first) : appendHex2(out, map[i].first);
+            appendHex4(out, map[i].first);
             out += "><";
             appendHex4(out, map[i].second);
             out += ">\n";
@@ -104,15 +100,16 @@ void appendRef(std::string& out, int object) {
 struct FontRegistry::Face {
     QRawFont raw;  // sized to its units per em: metrics come in font units
     QString key;
-    bool trueType = true;
+    Outlines outlines = Outlines::None;
     double unitsPerEm = 1000;
+    std::unique_ptr<GlyphAdvances> advances;
     std::array<std::unique_ptr<std::array<Glyph, 256>>, 256> glyphs;  // by character
-    // glyphs in first-use order (Type3: by code ordinal), with the first character of each
+    // glyphs in first-use order, with the first character of each
     std::vector<quint32> used;
     std::vector<char16_t> unicodes;
     std::vector<qint64> widths;
     std::unordered_map<quint32, int> ordinal;  // glyph id -> index in `used`
-    std::vector<int> resources;                // Type0: one; Type3: one per 256 codes
+    int resource = -1;                         // made on first use
 };
 
 FontRegistry::FontRegistry(PdfFile& file, const std::vector<FontSpec>& specs)
@@ -130,7 +127,11 @@ int FontRegistry::faceFor(const QRawFont& raw) {
     face->key = key;
     face->unitsPerEm = raw.unitsPerEm() > 0 ? raw.unitsPerEm() : 1000;
     face->raw.setPixelSize(face->unitsPerEm);
-    face->trueType = !raw.fontTable("glyf").isEmpty();
+    face->advances = std::make_unique<GlyphAdvances>(raw);
+    face->outlines = outlinesOf([&raw](const char* tag) { return raw.fontTable(tag); });
+    if (face->outlines == Outlines::None)
+        throw Error(QStringLiteral("The font \"%1\" has no TrueType or CFF outlines to embed")
+                        .arg(raw.familyName()));
     faces_.push_back(std::move(face));
     return static_cast<int>(faces_.size()) - 1;
 }
@@ -176,41 +177,22 @@ const FontRegistry::Glyph& FontRegistry::lookUp(int faceIndex, char16_t c) {
     auto& block = face.glyphs[c >> 8];
     if (!block) block = std::make_unique<std::array<Glyph, 256>>();
     Glyph& g = (*block)[c & 0xff];
-    const QChar ch(c);
-    quint32 id = 0;
-    int count = 1;
-    face.raw.glyphIndexesForChars(&ch, 1, &id, &count);
+    const GlyphAdvances::Glyph& found = (*face.advances)(c);
+    const quint32 id = found.id;
     auto [it, isNew] = face.ordinal.try_emplace(id, static_cast<int>(face.used.size()));
     if (isNew) {
-        QPointF advance;
-        face.raw.advancesForGlyphIndexes(&id, &advance, 1, QRawFont::UseDesignMetrics);
         face.used.push_back(id);
         face.unicodes.push_back(c);
-        face.widths.push_back(std::llround(advance.x() * 1e6 / face.unitsPerEm));
+        face.widths.push_back(std::llround(found.em * 1e6));
     }
-    const int ordinal = it->second;
-    g.width = face.widths[ordinal];
-    if (face.trueType) {
-        if (face.resources.empty()) {
-            face.resources.push_back(static_cast<int>(resources_.size()));
-            resources_.push_back({faceIndex, file_.reserve()});
-        }
-        g.code = id;
-        g.resource = face.resources[0];
-    } else {
-        const size_t chunk = static_cast<size_t>(ordinal / kType3Codes);
-        while (face.resources.size() <= chunk) {
-            face.resources.push_back(static_cast<int>(resources_.size()));
-            resources_.push_back({faceIndex, file_.reserve()});
-        }
-        g.code = static_cast<quint32>(ordinal % kType3Codes);
-        g.resource = face.resources[chunk];
+    g.width = face.widths[it->second];
+    if (face.resource < 0) {
+        face.resource = static_cast<int>(resources_.size());
+        resources_.push_back({faceIndex, file_.reserve()});
     }
+    g.code = id;
+    g.resource = face.resource;
     return g;
-}
-
-int FontRegistry::codeBytes(int resource) const {
-    return faces_[resources_[resource].face]->trueType ? 2 : 1;
 }
 
 void FontRegistry::appendResources(std::string& out) const {
@@ -225,17 +207,15 @@ void FontRegistry::appendResources(std::string& out) const {
 void FontRegistry::writeFonts(Deflater& deflater) {
     for (auto& face : faces_) {
         if (face->used.empty()) continue;
-        face->trueType ? writeType0(*face, deflater) : writeType3(*face, deflater);
+        writeType0(*face, deflater);
     }
 }
 
 void FontRegistry::writeType0(Face& face, Deflater& deflater) {
     std::vector<quint32> sorted = face.used;
     std::sort(sorted.begin(), sorted.end());
-    const QByteArray program = subsetTrueType(face.raw, sorted);
-    if (program.isEmpty())
-        throw Error(QStringLiteral("The font \"%1\" has no TrueType outlines to embed")
-                        .arg(face.raw.familyName()));
+    const QByteArray program = subsetFont(face.raw, sorted).embedded;
+    const bool trueType = face.outlines == Outlines::TrueType;
     const QByteArray psName = postScriptName(face.raw);
     const std::string baseFont = subsetTag(psName, sorted) + '+' + psName.toStdString();
     const double toPdf = 1000.0 / face.unitsPerEm;
@@ -245,8 +225,13 @@ void FontRegistry::writeType0(Face& face, Deflater& deflater) {
               toUnicode = file_.reserve();
     std::string compressed;
     deflater.compress(std::string_view(program.constData(), program.size()), compressed);
-    std::string dict = "/Length1 ";
-    appendInt(dict, static_cast<std::uint64_t>(program.size()));
+    std::string dict;
+    if (trueType) {
+        dict = "/Length1 ";
+        appendInt(dict, static_cast<std::uint64_t>(program.size()));
+    } else {
+        dict = "/Subtype/CIDFontType0C";
+    }
     file_.writeStream(fontFile, dict, compressed, true);
 
     const double italicAngle = s16(post, 4) + u16(post, 6) / 65536.0;
@@ -268,7 +253,7 @@ void FontRegistry::writeType0(Face& face, Deflater& deflater) {
     d += "/CapHeight ";
     appendNumber(d, face.raw.capHeight() * toPdf, 0);
     d += face.raw.weight() >= QFont::Bold ? "/StemV 120" : "/StemV 80";
-    d += "/FontFile2 ";
+    d += trueType ? "/FontFile2 " : "/FontFile3 ";
     appendRef(d, fontFile);
     d += ">>";
     file_.writeObject(descriptor, d);
@@ -277,11 +262,15 @@ void FontRegistry::writeType0(Face& face, Deflater& deflater) {
     std::vector<std::pair<quint32, qint64>> widths;
     for (size_t i = 0; i < face.used.size(); ++i) widths.emplace_back(face.used[i], face.widths[i]);
     std::sort(widths.begin(), widths.end());
-    std::string c = "<</Type/Font/Subtype/CIDFontType2/BaseFont/" + baseFont +
+    // Codes are glyph ids: a TrueType CIDFont says so with an identity map; a CFF program that
+    // is not CID-keyed is addressed by glyph id anyway.
+    std::string c = std::string("<</Type/Font/Subtype/") +
+                    (trueType ? "CIDFontType2" : "CIDFontType0") + "/BaseFont/" + baseFont +
                     "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>"
                     "/FontDescriptor ";
     appendRef(c, descriptor);
-    c += "/CIDToGIDMap/Identity/W[";
+    if (trueType) c += "/CIDToGIDMap/Identity";
+    c += "/W[";
     for (size_t i = 0; i < widths.size(); ++i) {
         if (i == 0 || widths[i].first != widths[i - 1].first + 1) {
             if (i) c += "]";
@@ -299,7 +288,7 @@ void FontRegistry::writeType0(Face& face, Deflater& deflater) {
     for (size_t i = 0; i < face.used.size(); ++i) map.emplace_back(face.used[i], face.unicodes[i]);
     std::sort(map.begin(), map.end());
     std::string cmap;
-    appendToUnicode(cmap, map, 4);
+    appendToUnicode(cmap, map);
     deflater.compress(cmap, compressed);
     file_.writeStream(toUnicode, {}, compressed, true);
 
@@ -309,95 +298,7 @@ void FontRegistry::writeType0(Face& face, Deflater& deflater) {
     type0 += "]/ToUnicode ";
     appendRef(type0, toUnicode);
     type0 += ">>";
-    file_.writeObject(resources_[face.resources[0]].object, type0);
-}
-
-// Glyph procedures are the outlines in 1/1000 em, y up; d1 leaves the colour to the text.
-void FontRegistry::writeType3(Face& face, Deflater& deflater) {
-    const double toPdf = 1000.0 / face.unitsPerEm;
-    std::string compressed, proc;
-    for (size_t chunk = 0; chunk < face.resources.size(); ++chunk) {
-        const size_t first = chunk * kType3Codes;
-        const size_t last = std::min(face.used.size(), first + kType3Codes);
-        std::string procs = "<<", widths = "[", differences = "[0";
-        QRectF bounds;
-        for (size_t i = first; i < last; ++i) {
-            const QPainterPath path = face.raw.pathForGlyph(face.used[i]);
-            const QRectF box = path.boundingRect();
-            bounds |= box;
-            proc.clear();
-            appendNumber(proc, face.widths[i] / 1000.0, 3);
-            proc += " 0 ";
-            appendNumber(proc, box.left() * toPdf);
-            proc += ' ';
-            appendNumber(proc, -box.bottom() * toPdf);
-            proc += ' ';
-            appendNumber(proc, box.right() * toPdf);
-            proc += ' ';
-            appendNumber(proc, -box.top() * toPdf);
-            proc += " d1\n";
-            for (int e = 0; e < path.elementCount(); ++e) {
-                const QPainterPath::Element el = path.elementAt(e);
-                auto point = [&](const QPainterPath::Element& p) {
-                    appendNumber(proc, p.x * toPdf);
-                    proc += ' ';
-                    appendNumber(proc, -p.y * toPdf);
-                    proc += ' ';
-                };
-                if (el.isMoveTo()) {
-                    point(el);
-                    proc += "m\n";
-                } else if (el.isLineTo()) {
-                    point(el);
-                    proc += "l\n";
-                } else if (el.isCurveTo() && e + 2 < path.elementCount()) {
-                    point(el);
-                    point(path.elementAt(e + 1));
-                    point(path.elementAt(e + 2));
-                    proc += "c\n";
-                    e += 2;
-                }
-            }
-            proc += "f\n";
-            const int object = file_.reserve();
-            deflater.compress(proc, compressed);
-            file_.writeStream(object, {}, compressed, true);
-            const std::string name = "/g" + std::to_string(i - first);
-            procs += name + ' ';
-            appendRef(procs, object);
-            differences += name;
-            appendNumber(widths, face.widths[i] / 1000.0, 3);
-            widths += ' ';
-        }
-        procs += ">>";
-        widths += ']';
-        differences += ']';
-
-        std::vector<std::pair<quint32, char16_t>> map;
-        for (size_t i = first; i < last; ++i)
-            map.emplace_back(static_cast<quint32>(i - first), face.unicodes[i]);
-        std::string cmap;
-        appendToUnicode(cmap, map, 2);
-        const int toUnicode = file_.reserve();
-        deflater.compress(cmap, compressed);
-        file_.writeStream(toUnicode, {}, compressed, true);
-
-        std::string dict = "<</Type/Font/Subtype/Type3/FontBBox[";
-        appendNumber(dict, bounds.left() * toPdf, 0);
-        dict += ' ';
-        appendNumber(dict, -bounds.bottom() * toPdf, 0);
-        dict += ' ';
-        appendNumber(dict, bounds.right() * toPdf, 0);
-        dict += ' ';
-        appendNumber(dict, -bounds.top() * toPdf, 0);
-        dict += "]/FontMatrix[0.001 0 0 0.001 0 0]/CharProcs" + procs +
-                "/Encoding<</Type/Encoding/Differences" + differences + ">>/FirstChar 0/LastChar ";
-        appendInt(dict, last - first - 1);
-        dict += "/Widths" + widths + "/ToUnicode ";
-        appendRef(dict, toUnicode);
-        dict += "/Resources<<>>>>";
-        file_.writeObject(resources_[face.resources[chunk]].object, dict);
-    }
+    file_.writeObject(resources_[face.resource].object, type0);
 }
 
 }  // namespace report::pdf

@@ -1,9 +1,8 @@
 // The fonts of a PDF being written: one PDF font per distinct face of the document's FontSpecs
 // (specs differing only in size or underline share it). Glyphs are looked up per character as
 // pages are written, and the glyphs used are remembered; at the end each face is written as a
-// Type0 font over an embedded TrueType subset (Identity-H, glyph ids as codes), or, for a face
-// without TrueType outlines, as Type3 fonts whose glyphs are the outlines themselves (256 codes
-// per Type3 font). Every font carries a ToUnicode map so that text can be extracted.
+// Type0 font over an embedded subset of its program (TrueType or CFF), Identity-H with glyph ids
+// as two-byte codes, and a ToUnicode map so that text can be extracted.
 #pragma once
 
 #include <QRawFont>
@@ -46,8 +45,6 @@ public:
 
     const Font& font(int spec);  // spec: index into Document::fonts()
     const Glyph& glyph(int face, char16_t c);
-    int codeBytes(int resource) const;  // 2 for Type0 codes, 1 for Type3 codes
-    int resourceCount() const { return static_cast<int>(resources_.size()); }
 
     // Writes every used face's objects (each font dictionary was numbered on first use).
     void writeFonts(Deflater& deflater);
@@ -63,7 +60,6 @@ private:
     int faceFor(const QRawFont& raw);
     const Glyph& lookUp(int face, char16_t c);
     void writeType0(Face& face, Deflater& deflater);
-    void writeType3(Face& face, Deflater& deflater);
 
     PdfFile& file_;
     const std::vector<FontSpec>& specs_;

@@ -7,11 +7,12 @@
 #include "pdf/image_store.h"
 #include "pdf/opacity_states.h"
 #include "pdf/pdf_number.h"
+#include "report/units.h"
 
 namespace report::pdf {
 namespace {
 
-constexpr double kPointsPerMm = 72.0 / 25.4;
+constexpr double kPointsPerMm = units::mmToPt(1.0);
 constexpr double kRoundRectRadiusMm = 2.0;  // as the screen draws round rectangles
 constexpr double kKappa = 0.5522847498;     // control-point distance of a quarter circle
 
@@ -152,7 +153,6 @@ void PageContent::text(const TextItem& item, const QString& text) {
             if (open) out += ") Tj\n";
             textResource_ = g.resource;
             textSize_ = font.size;
-            textCodeBytes_ = fonts_.codeBytes(g.resource);
             out += "/F";
             appendInt(out, static_cast<unsigned>(g.resource));
             out += ' ';
@@ -164,7 +164,7 @@ void PageContent::text(const TextItem& item, const QString& text) {
             out += '(';
             open = true;
         }
-        if (textCodeBytes_ == 2) appendStringByte(out, g.code >> 8);
+        appendStringByte(out, g.code >> 8);
         appendStringByte(out, g.code & 0xff);
     }
     if (open) out += ") Tj\n";

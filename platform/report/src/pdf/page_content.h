@@ -55,7 +55,6 @@ private:
     QRgb fill_ = 0, stroke_ = 0;
     double lineWidth_ = 1;
     int textResource_ = -1;
-    int textCodeBytes_ = 2;  // bytes per code of textResource_
     double textSize_ = 0;
     qint64 lineX_ = 0, lineY_ = 0;  // text line start, hundredths of a point
 };

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 
 #include "pdf/pdf_number.h"
-#include "report/layout.h"
+#include "report/error.h"
 
 namespace report::pdf {
 namespace {

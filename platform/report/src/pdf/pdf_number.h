@@ -83,10 +83,4 @@ inline void appendStringByte(std::string& out, unsigned byte) {
     }
 }
 
-inline void appendHex2(std::string& out, unsigned code) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    out.push_back(kHex[(code >> 4) & 15]);
-    out.push_back(kHex[code & 15]);
-}
-
 }  // namespace report::pdf

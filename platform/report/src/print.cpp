@@ -1,4 +1,5 @@
-#include "report/output.h"
+// Device dispatch over the screen, the printer and the file devices.
+#include "report/print.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -34,30 +35,13 @@ bool preview(Report& report) {
 
 bool print(Report& report) {
     const ReportSettings& s = report.settings;
-    const QString& device = s.deviceType;
-    if (is(device, "Screen")) return preview(report);
-    if (is(device, "Printer")) {
+    if (is(s.deviceType, "Screen")) return preview(report);
+    if (is(s.deviceType, "Printer")) {
         auto document = generate(report);
         return printDocument(*document, s, s.showPrintDialog);
     }
-    if (is(device, "PDFFile")) {
-        auto document = generate(report);
-        writePdf(*document, expandPathMacros(s.outputFileName), s);
-        return true;
-    }
-    if (is(device, "XLSXFile")) {
-        auto document = generate(report);
-        writeXlsx(*document, expandPathMacros(s.outputFileName), s);
-        return true;
-    }
-    if (is(device, "ArchiveFile")) {
-        if (!s.allowPrintToArchive)
-            throw Error(QStringLiteral("This report does not allow archiving"));
-        auto document = generate(report);
-        document->saveArchive(expandPathMacros(s.archiveFileName));
-        return true;
-    }
-    throw Error(QStringLiteral("Unknown output device \"%1\"").arg(device));
+    printToFile(report);
+    return true;
 }
 
 }  // namespace report

@@ -1,0 +1,18 @@
+# Fails when any of BINARIES (a list) loads Qt Widgets or Qt PrintSupport, as `ldd` shows them.
+# A check of the checker: the widgets test binary, which must show them, is passed as PROBE.
+foreach(binary IN LISTS BINARIES)
+  execute_process(COMMAND ldd ${binary} OUTPUT_VARIABLE libs RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "ldd failed on ${binary}")
+  endif()
+  if(libs MATCHES "libQt6(Widgets|PrintSupport)")
+    message(FATAL_ERROR "${binary} loads ${CMAKE_MATCH_0}:\n${libs}")
+  endif()
+  message(STATUS "${binary}: no Qt Widgets, no Qt PrintSupport")
+endforeach()
+if(DEFINED PROBE)
+  execute_process(COMMAND ldd ${PROBE} OUTPUT_VARIABLE libs)
+  if(NOT libs MATCHES "libQt6Widgets")
+    message(FATAL_ERROR "the check cannot see Qt Widgets in ${PROBE}")
+  endif()
+endif()
