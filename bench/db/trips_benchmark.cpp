@@ -122,7 +122,7 @@ int benchmark(const QStringList& args) {
         directory = temporary->path();
         credentials = {QStringLiteral("BENCH"), QStringLiteral("bench-only-password"),
                        QStringLiteral("BENCHROLEPASSWORD")};
-        server::provisionServer(directory, credentials, 1000);
+        server::provisionServer(directory, credentials, server::HashCost::lowest());
         server::ServerFiles files(directory);
         demo::DemoOptions options;
         options.receivings = receivings;

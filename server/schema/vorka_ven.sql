@@ -27,9 +27,10 @@ CREATE TABLE IF NOT EXISTS VORKA_VEN.RELACIONAMENTO_ENTIDADE (
 CREATE INDEX IF NOT EXISTS VORKA_VEN.IX_RELACIONAMENTO_TIPO
     ON RELACIONAMENTO_ENTIDADE (ID_TIPO_ENTIDADE, ID_ENTIDADE);
 
--- Current-account entries; TIPO 'FG' freight, ORIGEM 'M' manual, 'A' automatic.
+-- Current-account entries; TIPO 'FG' freight, ORIGEM 'M' manual, 'A' automatic. The key is
+-- assigned as a sequence would when an insert omits it.
 CREATE TABLE IF NOT EXISTS VORKA_VEN.CONTA_CORRENTE_ENTIDADE (
-    ID_CONTA_CORRENTE           NUMBER NOT NULL PRIMARY KEY,
+    ID_CONTA_CORRENTE           INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,
     ID_ENTIDADE                 NUMBER NOT NULL,
     CODIGO_EMPRESA              NUMBER,
     DATA                        DATE NOT NULL,

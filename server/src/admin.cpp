@@ -1,21 +1,130 @@
 #include "server/admin.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "db/db.h"
 #include "schema.h"
 #include "security.h"
 #include "server/server_files.h"
 #include "sqlite_util.h"
 
 namespace server {
+namespace {
 
-void provisionServer(const QString& directory, const Credentials& credentials, int iterations) {
+constexpr const char* kClockOffsetSetting = "DESLOCAMENTO_RELOGIO";
+constexpr qint64 kMaxClockOffset = 100LL * 366 * 86400;
+// Inside a staging directory: the process that builds it, so a later run can tell an
+// abandoned one (its process gone) from one still being built.
+constexpr const char* kOwnerFile = ".owner-pid";
+
+QString schemaFileName(const QString& schema) {
+    return schema.toLower() + QStringLiteral(".db");
+}
+
+struct ConnectionCloser {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+
+// The integrity problems of one schema file, opened read-only.
+QStringList checkSchemaFile(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    if (!QFileInfo(path).isFile()) return {name + QStringLiteral(": missing")};
+    sqlite3* raw = nullptr;
+    const int rc =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    std::unique_ptr<sqlite3, ConnectionCloser> db(raw);
+    if (rc != SQLITE_OK)
+        return {name + QStringLiteral(": ") +
+                QString::fromUtf8(raw ? sqlite3_errmsg(raw) : "cannot be opened")};
+    QStringList problems;
+    try {
+        Statement version = prepare(db.get(), "PRAGMA user_version");
+        if (sqlite3_step(version.get()) != SQLITE_ROW) throwLastError(db.get());
+        if (sqlite3_column_int(version.get(), 0) == 0)
+            problems << name + QStringLiteral(": holds no server schema");
+        Statement check = prepare(db.get(), "PRAGMA integrity_check(20)");
+        int step;
+        while ((step = sqlite3_step(check.get())) == SQLITE_ROW) {
+            const QString line = columnText(check.get(), 0);
+            if (line != QLatin1String("ok")) problems << name + QStringLiteral(": ") + line;
+        }
+        if (step != SQLITE_DONE) throwLastError(db.get());
+    } catch (const db::Error& error) {
+        problems << name + QStringLiteral(": ") + error.message();
+    }
+    return problems;
+}
+
+// Anything in `directory` that would be lost or mixed up by creating a server there.
+void refuseOccupied(const QString& directory) {
+    const QFileInfo info(directory);
+    if (!info.exists()) return;
+    if (!info.isDir())
+        throw db::Error(QStringLiteral("%1 exists and is not a directory").arg(directory));
+    const QDir dir(directory);
+    if (dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) return;
+    bool holdsSchemaFile = false;
+    for (const QString& schema : schemaNames())
+        holdsSchemaFile =
+            holdsSchemaFile || QFileInfo::exists(dir.filePath(schemaFileName(schema)));
+    if (!holdsSchemaFile) throw db::Error(QStringLiteral("%1 is not empty").arg(directory));
+    const QStringList problems = checkServer(directory);
+    if (problems.isEmpty())
+        throw db::Error(QStringLiteral("%1 already holds a server").arg(directory));
+    throw db::Error(QStringLiteral("%1 holds a damaged server:\n  %2")
+                        .arg(directory, problems.join(QStringLiteral("\n  "))));
+}
+
+// Staging directories of earlier runs for the same target whose process is gone.
+void removeAbandonedStaging(const QDir& parent, const QString& prefix) {
+    const QStringList names = parent.entryList({prefix + QLatin1Char('*')},
+                                               QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        QDir staging(parent.filePath(name));
+        QFile owner(staging.filePath(QLatin1String(kOwnerFile)));
+        if (!owner.open(QIODevice::ReadOnly)) continue;
+        bool ok = false;
+        const qint64 pid = owner.readAll().trimmed().toLongLong(&ok);
+        owner.close();
+        if (ok && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            staging.removeRecursively();
+    }
+}
+
+// Flushes a file or directory to the disk; throws when it cannot.
+void syncPath(const QString& path, bool directory) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          (directory ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        if (fd >= 0) ::close(fd);
+        throw db::Error(QStringLiteral("Cannot write %1 to the disk").arg(path));
+    }
+    ::close(fd);
+}
+
+}  // namespace
+
+void provisionServer(const QString& directory, const Credentials& credentials,
+                     const HashCost& cost) {
     ServerFiles files(directory, /*createDirectory=*/true);
     sqlite3* db = files.handle();
     createSchema(db);
     execute(db, "BEGIN");
     try {
-        setLoginPassword(db, credentials.user, credentials.password, iterations);
-        setRolePassword(db, QString::fromLatin1(kApplicationRole), credentials.rolePassword,
-                        iterations);
+        setLoginPassword(db, credentials.user, credentials.password, cost);
+        setRolePassword(db, QString::fromLatin1(kApplicationRole), credentials.rolePassword, cost);
         execute(db, "COMMIT");
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -23,16 +132,102 @@ void provisionServer(const QString& directory, const Credentials& credentials, i
     }
 }
 
+void createServer(const QString& directory, const Credentials& credentials,
+                  const std::function<void(const QString&)>& fill, const HashCost& cost) {
+    const QFileInfo target(QDir::cleanPath(directory));  // "srv/vorka/" names "vorka"
+    const QString name = target.fileName();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        throw db::Error(QStringLiteral("%1 cannot be a server directory").arg(directory));
+    refuseOccupied(directory);
+    const QDir parent(target.absolutePath());
+    if (!QDir().mkpath(parent.path()))
+        throw db::Error(QStringLiteral("Cannot create the directory %1").arg(parent.path()));
+
+    // Beside the target, so that the final rename stays on one file system.
+    const QString prefix = QStringLiteral(".%1.partial-").arg(name);
+    removeAbandonedStaging(parent, prefix);
+    QTemporaryDir staging(parent.filePath(prefix + QStringLiteral("XXXXXX")));
+    if (!staging.isValid())
+        throw db::Error(QStringLiteral("Cannot create a directory beside %1: %2")
+                            .arg(directory, staging.errorString()));
+    const QString ownerPath = QDir(staging.path()).filePath(QLatin1String(kOwnerFile));
+    QFile owner(ownerPath);
+    if (!owner.open(QIODevice::WriteOnly) ||
+        owner.write(QByteArray::number(qint64(::getpid()))) < 0)
+        throw db::Error(QStringLiteral("Cannot write in %1").arg(staging.path()));
+    owner.close();
+
+    provisionServer(staging.path(), credentials, cost);
+    if (fill) fill(staging.path());
+
+    QFile::remove(ownerPath);
+    const QDir built(staging.path());
+    for (const QString& file : built.entryList(QDir::Files | QDir::Hidden)) {
+        const QString path = built.filePath(file);
+        // Passwords' hashes and the data are for the server's owner alone.
+        ::chmod(QFile::encodeName(path).constData(), S_IRUSR | S_IWUSR);
+        syncPath(path, false);
+    }
+    syncPath(staging.path(), true);
+    // Replaces an empty directory in one step; fails when something appeared there meanwhile.
+    if (::rename(QFile::encodeName(staging.path()).constData(),
+                 QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        throw db::Error(QStringLiteral("Cannot move the new server into %1: %2")
+                            .arg(directory, QString::fromLocal8Bit(std::strerror(errno))));
+    staging.setAutoRemove(false);
+    syncPath(parent.path(), true);
+}
+
+QStringList checkServer(const QString& directory) {
+    if (!QFileInfo(directory).isDir())
+        return {QStringLiteral("%1: no such server directory").arg(directory)};
+    QStringList problems;
+    for (const QString& schema : schemaNames())
+        problems << checkSchemaFile(QDir(directory).filePath(schemaFileName(schema)));
+    return problems;
+}
+
 void createSchema(sqlite3* db) {
     createSchemaObjects(db);
 }
 
-void setLoginPassword(sqlite3* db, const QString& login, const QString& password, int iterations) {
-    storeLoginPassword(db, login, password, iterations);
+bool loginExists(sqlite3* db, const QString& login) {
+    return storedLoginExists(db, login);
 }
 
-void setRolePassword(sqlite3* db, const QString& role, const QString& password, int iterations) {
-    storeRolePassword(db, role, password, iterations);
+void setLoginPassword(sqlite3* db, const QString& login, const QString& password,
+                      const HashCost& cost) {
+    storeLoginPassword(db, login, password, cost);
+}
+
+void setRolePassword(sqlite3* db, const QString& role, const QString& password,
+                     const HashCost& cost) {
+    storeRolePassword(db, role, password, cost);
+}
+
+qint64 clockOffset(sqlite3* db) {
+    Statement statement = prepare(db, "SELECT VALOR FROM VORKA.PARAMETRO_SERVIDOR WHERE NOME = ?1");
+    sqlite3_bind_text(statement.get(), 1, kClockOffsetSetting, -1, SQLITE_STATIC);
+    const int rc = sqlite3_step(statement.get());
+    if (rc == SQLITE_DONE) return 0;
+    if (rc != SQLITE_ROW) throwLastError(db);
+    const qint64 seconds = sqlite3_column_int64(statement.get(), 0);
+    if (sqlite3_column_type(statement.get(), 0) != SQLITE_INTEGER || seconds > kMaxClockOffset ||
+        seconds < -kMaxClockOffset)
+        throw db::Error(QStringLiteral("The server setting %1 is not a valid number of seconds")
+                            .arg(QLatin1String(kClockOffsetSetting)));
+    return seconds;
+}
+
+void setClockOffset(sqlite3* db, qint64 seconds) {
+    if (seconds > kMaxClockOffset || seconds < -kMaxClockOffset)
+        throw db::Error(QStringLiteral("A clock offset is at most 100 years either way"));
+    Statement statement = prepare(db,
+                                  "INSERT INTO VORKA.PARAMETRO_SERVIDOR (NOME, VALOR) VALUES (?1, "
+                                  "?2) ON CONFLICT (NOME) DO UPDATE SET VALOR = excluded.VALOR");
+    sqlite3_bind_text(statement.get(), 1, kClockOffsetSetting, -1, SQLITE_STATIC);
+    sqlite3_bind_int64(statement.get(), 2, seconds);
+    runToCompletion(db, statement.get());
 }
 
 }  // namespace server

@@ -33,6 +33,8 @@ public:
     }
 
     QStringList parameterlessFunctions() const override { return parameterlessFunctionNames(); }
+
+    QDateTime currentTime(sqlite3* db) override { return serverTime(db); }
 };
 
 }  // namespace

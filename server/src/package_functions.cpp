@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include "error_messages.h"
+#include "server/admin.h"
 #include "sqlite_util.h"
 
 namespace server {
@@ -172,6 +173,10 @@ void registerPackageFunctions(sqlite3* db, db::sqlite::SessionState* state) {
 
 QStringList parameterlessFunctionNames() {
     return {QStringLiteral("VORKA.PKG_VORKA.GET_EMPRESA")};
+}
+
+QDateTime serverTime(sqlite3* db) {
+    return QDateTime::currentDateTime().addSecs(clockOffset(db));
 }
 
 }  // namespace server

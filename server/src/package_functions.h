@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <QDateTime>
 #include <QStringList>
 
 #include "server_extension.h"
@@ -15,5 +16,9 @@ void registerPackageFunctions(sqlite3* db, db::sqlite::SessionState* state);
 
 // Dotted names of the functions called without parentheses.
 QStringList parameterlessFunctionNames();
+
+// The server's clock: the computer's local time moved by the server's clock offset setting,
+// so that a test (or a site) can set the server apart from the computer it runs on.
+QDateTime serverTime(sqlite3* db);
 
 }  // namespace server

@@ -1,47 +1,108 @@
 #include "password_hash.h"
 
-#include <QMessageAuthenticationCode>
-#include <QRandomGenerator>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <sodium.h>
+
+#include <QList>
+
+#include "db/db.h"
 
 namespace server {
+namespace {
 
-QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations) {
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
-    static const char kFirstBlock[4] = {0, 0, 0, 1};
-    mac.addData(salt);
-    mac.addData(kFirstBlock, sizeof kFirstBlock);
-    QByteArray u = mac.result();
-    QByteArray derived = u;
-    for (int i = 1; i < iterations; ++i) {
-        mac.reset();
-        mac.addData(u);
-        u = mac.result();
-        for (qsizetype j = 0; j < derived.size(); ++j) derived[j] = char(derived[j] ^ u[j]);
+constexpr char kArgon2idPrefix[] = "$argon2id$";
+constexpr char kPbkdf2Prefix[] = "$pbkdf2-sha256$";
+constexpr int kPbkdf2Length = 32;
+// A record asking for more work than this is refused rather than run: older servers used
+// 50,000, and a row edited by hand must not stall a login.
+constexpr int kMaxPbkdf2Iterations = 10'000'000;
+
+void initialiseLibrary() {
+    static const bool ready = sodium_init() >= 0;
+    if (!ready) throw db::Error(QStringLiteral("The password hashing library failed to start"));
+}
+
+// The password's UTF-8 bytes, wiped when the check is over.
+class PasswordBytes {
+public:
+    explicit PasswordBytes(const QString& password) : bytes_(password.toUtf8()) {}
+    ~PasswordBytes() { sodium_memzero(bytes_.data(), std::size_t(bytes_.size())); }
+    PasswordBytes(const PasswordBytes&) = delete;
+    PasswordBytes& operator=(const PasswordBytes&) = delete;
+
+    const char* data() const { return bytes_.constData(); }
+    unsigned long long size() const { return static_cast<unsigned long long>(bytes_.size()); }
+
+private:
+    QByteArray bytes_;
+};
+
+bool pbkdf2Matches(const PasswordBytes& password, const QByteArray& stored) {
+    const QList<QByteArray> parts = stored.mid(qsizetype(sizeof kPbkdf2Prefix) - 1).split('$');
+    if (parts.size() != 3) return false;
+    bool ok = false;
+    const int iterations = parts[0].toInt(&ok);
+    const QByteArray salt = QByteArray::fromHex(parts[1]);
+    const QByteArray expected = QByteArray::fromHex(parts[2]);
+    if (!ok || iterations < 1 || iterations > kMaxPbkdf2Iterations || salt.isEmpty() ||
+        expected.size() != kPbkdf2Length)
+        return false;
+    unsigned char derived[kPbkdf2Length];
+    if (PKCS5_PBKDF2_HMAC(password.data(), int(password.size()),
+                          reinterpret_cast<const unsigned char*>(salt.constData()),
+                          int(salt.size()), iterations, EVP_sha256(), kPbkdf2Length, derived) != 1)
+        return false;
+    const bool same = CRYPTO_memcmp(derived, expected.constData(), kPbkdf2Length) == 0;
+    sodium_memzero(derived, sizeof derived);
+    return same;
+}
+
+}  // namespace
+
+HashCost HashCost::standard() {
+    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
+
+HashCost HashCost::lowest() {
+    return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+}
+
+QByteArray hashPassword(const QString& password, const HashCost& cost) {
+    initialiseLibrary();
+    const PasswordBytes bytes(password);
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str_alg(out, bytes.data(), bytes.size(), cost.opsLimit, cost.memLimit,
+                              crypto_pwhash_ALG_ARGON2ID13) != 0)
+        throw db::Error(QStringLiteral("The password could not be hashed (out of memory?)"));
+    return QByteArray(out);
+}
+
+PasswordCheck checkPassword(const QString& password, const QByteArray& stored) {
+    initialiseLibrary();
+    const PasswordBytes bytes(password);
+    if (stored.startsWith(kArgon2idPrefix)) {
+        // The library reads a NUL-terminated string shorter than its buffer.
+        if (stored.size() >= qsizetype(crypto_pwhash_STRBYTES) || stored.contains('\0'))
+            return PasswordCheck::Wrong;
+        return crypto_pwhash_str_verify(stored.constData(), bytes.data(), bytes.size()) == 0
+                   ? PasswordCheck::Right
+                   : PasswordCheck::Wrong;
     }
-    return derived;
+    if (stored.startsWith(kPbkdf2Prefix))
+        return pbkdf2Matches(bytes, stored) ? PasswordCheck::Outdated : PasswordCheck::Wrong;
+    return PasswordCheck::Wrong;
 }
 
-PasswordHash hashPassword(const QString& password, int iterations) {
-    PasswordHash result;
-    quint32 salt[4];
-    QRandomGenerator::system()->fillRange(salt);
-    result.salt = QByteArray(reinterpret_cast<const char*>(salt), sizeof salt);
-    result.iterations = iterations;
-    result.hash = pbkdf2Sha256(password.toUtf8(), result.salt, iterations);
-    return result;
-}
-
-bool verifyPassword(const QString& password, const PasswordHash& stored) {
-    if (stored.iterations < 1) return false;
-    return constantTimeEquals(pbkdf2Sha256(password.toUtf8(), stored.salt, stored.iterations),
-                              stored.hash);
-}
-
-bool constantTimeEquals(const QByteArray& a, const QByteArray& b) {
-    if (a.size() != b.size()) return false;
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return difference == 0;
+void spendCheckingWork(const QString& password, const HashCost& cost) {
+    initialiseLibrary();
+    const PasswordBytes bytes(password);
+    unsigned char salt[crypto_pwhash_SALTBYTES] = {};
+    unsigned char out[32];
+    // The result is thrown away; only the work counts.
+    const int done = crypto_pwhash(out, sizeof out, bytes.data(), bytes.size(), salt, cost.opsLimit,
+                                   cost.memLimit, crypto_pwhash_ALG_ARGON2ID13);
+    static_cast<void>(done);
 }
 
 }  // namespace server

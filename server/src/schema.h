@@ -9,6 +9,7 @@ namespace server {
 
 // Runs each schema's DDL on a connection where every schema file is attached under its name.
 // A schema whose file already carries the current version is skipped; all DDL is idempotent.
+// A file of an older version is upgraded in place (its changed tables rebuilt from their rows).
 void createSchemaObjects(sqlite3* db);
 
 }  // namespace server

@@ -11,9 +11,6 @@
 
 namespace servertest {
 
-// Few hash iterations keep each connection fast; production servers use the default.
-constexpr int kTestIterations = 1000;
-
 void bind(db::Query& query, const Binds& binds) {
     for (const auto& [name, value] : binds) {
         db::Param& param = query.paramByName(name);
@@ -46,7 +43,8 @@ void bind(db::Query& query, const Binds& binds) {
 
 void ServerTest::SetUp() {
     ASSERT_TRUE(dir_.isValid());
-    server::provisionServer(dir_.path(), {kUser, kPassword, kRolePassword}, kTestIterations);
+    server::provisionServer(dir_.path(), {kUser, kPassword, kRolePassword},
+                            server::HashCost::lowest());  // cheap logins; thrown away after
     database_ = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
     database_->setParams(connectionParams(kUser, kPassword));
     database_->open();

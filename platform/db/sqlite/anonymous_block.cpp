@@ -158,7 +158,7 @@ void BlockStatement::execute(const std::vector<driver::BindValue>& params) {
     changes_ = 0;
     execSimple(handle_->db, "SAVEPOINT vorka_block");
     try {
-        runSteps(params, currentSysdate());
+        runSteps(params, currentSysdate(handle_->db));
     } catch (...) {
         sqlite3_exec(handle_->db, "ROLLBACK TO vorka_block", nullptr, nullptr, nullptr);
         sqlite3_exec(handle_->db, "RELEASE vorka_block", nullptr, nullptr, nullptr);

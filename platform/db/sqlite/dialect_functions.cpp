@@ -10,8 +10,9 @@
 
 namespace db::sqlite {
 
-QByteArray currentSysdate() {
-    return dateTimeText(QDateTime::currentDateTime()).toUtf8();
+QByteArray currentSysdate(sqlite3* db) {
+    ServerExtension* ext = serverExtension();
+    return dateTimeText(ext ? ext->currentTime(db) : QDateTime::currentDateTime()).toUtf8();
 }
 
 namespace {

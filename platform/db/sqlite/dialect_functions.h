@@ -15,8 +15,9 @@ struct ConnectionContext {
     SessionState state;
 };
 
-// SYSDATE for a statement about to run: local time, "YYYY-MM-DD HH:MM:SS".
-QByteArray currentSysdate();
+// SYSDATE for a statement about to run on `db`: the server's clock (the local time unless the
+// server moves it), "YYYY-MM-DD HH:MM:SS".
+QByteArray currentSysdate(sqlite3* db);
 
 // Throws db::Error when SQLite refuses a registration.
 void registerDialectFunctions(sqlite3* db, ConnectionContext* context);

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -46,6 +47,8 @@ public:
                                const std::vector<QVariant>& args) = 0;
     // Dotted names that are functions called without parentheses (VORKA.PKG_VORKA.GET_EMPRESA).
     virtual QStringList parameterlessFunctions() const = 0;
+    // The server's clock, read for SYSDATE as a statement starts; the computer's by default.
+    virtual QDateTime currentTime(sqlite3* /*db*/) { return QDateTime::currentDateTime(); }
 };
 
 // Installed once by the engine library; the driver does not own it.

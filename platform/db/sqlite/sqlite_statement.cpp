@@ -219,7 +219,7 @@ void SqlStatement::step(sqlite3_stmt* stmt) {
 }
 
 void SqlStatement::execute(const std::vector<driver::BindValue>& params) {
-    run(params, currentSysdate());
+    run(params, currentSysdate(handle_->db));
 }
 
 void SqlStatement::run(const std::vector<driver::BindValue>& params, const QByteArray& sysdate) {

@@ -1,6 +1,9 @@
 // vorka-demo --db DIR --receivings N [--seed S] [--year Y]
-// Creates a server in DIR (schemas, the login VORKA_USER with VORKA_PASSWORD, the role password
-// VORKA_ROLE_PASSWORD, all from the environment) and fills it with demo data.
+// Creates a server in DIR, which must not exist or be empty (schemas, the login VORKA_USER with
+// VORKA_PASSWORD, the role password VORKA_ROLE_PASSWORD, all from the environment) and fills it
+// with demo data. DIR appears only once the server is complete.
+#include <sys/stat.h>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,14 +21,6 @@ QString requiredEnvironment(const char* name) {
     if (value.isEmpty())
         throw std::runtime_error(std::string("environment variable ") + name + " is not set");
     return value;
-}
-
-bool holdsData(sqlite3* db) {
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "SELECT 1 FROM VORKA_FIS.EMPRESA LIMIT 1", -1, &statement, nullptr);
-    const bool found = statement && sqlite3_step(statement) == SQLITE_ROW;
-    sqlite3_finalize(statement);
-    return found;
 }
 
 void exec(sqlite3* db, const char* sql) {
@@ -57,32 +52,29 @@ int run(const QCommandLineParser& parser) {
 
     QElapsedTimer timer;
     timer.start();
-    {
-        server::ServerFiles existing(directory, /*createDirectory=*/true);
-        server::createSchema(existing.handle());
-        if (holdsData(existing.handle())) throw std::runtime_error("the server already holds data");
-    }
-    server::provisionServer(directory, credentials);
-    server::ServerFiles files(directory);
-    sqlite3* db = files.handle();
-
-    for (const QString& schema : server::schemaNames()) {
-        const QByteArray pragmas =
-            QStringLiteral("PRAGMA %1.journal_mode = MEMORY; PRAGMA %1.synchronous = OFF;")
-                .arg(schema)
-                .toUtf8();
-        exec(db, pragmas.constData());
-    }
-    exec(db, "BEGIN");
     demo::DemoSummary summary;
-    try {
-        summary = demo::generateDemoData(db, options);
-        exec(db, "COMMIT");
-    } catch (...) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
-    exec(db, "ANALYZE");
+    // Built beside DIR and moved into place when whole: an interrupted run leaves no server.
+    server::createServer(directory, credentials, [&](const QString& staging) {
+        server::ServerFiles files(staging);
+        sqlite3* db = files.handle();
+        // No journal on disk: the files are thrown away unless the whole run succeeds.
+        for (const QString& schema : server::schemaNames()) {
+            const QByteArray pragmas =
+                QStringLiteral("PRAGMA %1.journal_mode = MEMORY; PRAGMA %1.synchronous = OFF;")
+                    .arg(schema)
+                    .toUtf8();
+            exec(db, pragmas.constData());
+        }
+        exec(db, "BEGIN");
+        try {
+            summary = demo::generateDemoData(db, options);
+            exec(db, "COMMIT");
+        } catch (...) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        exec(db, "ANALYZE");
+    });
 
     std::printf(
         "Demo server %s: %lld companies, %lld carriers, %lld farmers, %lld properties, %lld "
@@ -97,6 +89,8 @@ int run(const QCommandLineParser& parser) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The server's files are for its owner alone.
+    ::umask(077);
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -119,6 +113,9 @@ int main(int argc, char** argv) {
     }
     try {
         return run(parser);
+    } catch (const db::Error& error) {
+        std::fprintf(stderr, "vorka-demo: %s\n", qPrintable(error.message()));
+        return 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vorka-demo: %s\n", error.what());
         return 1;

@@ -66,7 +66,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         server::provisionServer(
             dir.path(),
-            {QStringLiteral("TESTER"), QStringLiteral("pw-test"), QStringLiteral("ROLEPW")}, 1000);
+            {QStringLiteral("TESTER"), QStringLiteral("pw-test"), QStringLiteral("ROLEPW")},
+            server::HashCost::lowest());
     }
 
     // Runs the tool on `script`; returns its exit code, standard output and error.

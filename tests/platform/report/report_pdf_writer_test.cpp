@@ -16,6 +16,7 @@
 #include "report/render.h"
 #include "report/units.h"
 #include "report_test_support.h"
+#include "text_metrics.h"
 
 namespace report {
 namespace {
@@ -207,6 +208,40 @@ TEST(ReportPdfWriter, FontsAreEmbeddedSubsetsWithUnicodeMaps) {
     EXPECT_TRUE(names.join(u' ').contains(QStringLiteral("DejaVuSerif")));
     // subsets: four faces of 140 to 700 KB each in full fit in a small file
     EXPECT_LT(QFileInfo(pdf).size(), 60 * 1024);
+}
+
+// The layout, the PDF and the screen take glyph advances from one source: a text in a box exactly
+// as wide as the layout measured it, aligned right, starts at the box's left edge in the PDF,
+// also with a character the face lacks (drawn as its missing-glyph box on every device).
+TEST(ReportPdfWriter, TextMeasuredByTheLayoutFillsItsBoxExactly) {
+    Document doc(210, 297);
+    const std::vector<FontSpec> fonts = {{QStringLiteral("Arial"), 10},
+                                         {QStringLiteral("DejaVu Serif"), 9, true},
+                                         {QStringLiteral("Cantarell"), 11}};
+    const QStringList words = {QStringLiteral("Ação1.234,56"), QStringLiteral("Frete中Pago"),
+                               QStringLiteral("WWW.iiii")};
+    TextMetrics metrics;
+    Page page;
+    std::vector<QRectF> boxes;
+    for (size_t f = 0; f < fonts.size(); ++f) {
+        const int font = doc.addFont(fonts[f]);
+        for (qsizetype w = 0; w < words.size(); ++w) {
+            const QRectF box(20, 20 + 10 * double(f * words.size() + w),
+                             metrics.width(fonts[f], words[w]), 6);
+            page.items.push_back(text(words[w], box, font, HAlign::Right));
+            boxes.push_back(box);
+        }
+    }
+    doc.appendPage(page);
+    doc.finish();
+    const QString pdf = writeSample(doc, QStringLiteral("writer-widths.pdf"));
+    const std::vector<Word> found = pdfWords(pdf, 1);
+    ASSERT_EQ(found.size(), boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        SCOPED_TRACE(found[i].text.toStdString());
+        EXPECT_NEAR(found[i].box.left(), boxes[i].left(), 0.02);
+        EXPECT_NEAR(found[i].box.right(), boxes[i].right(), 0.02);
+    }
 }
 
 // One image object however many pages draw it; transparency as a soft mask; grey as DeviceGray.

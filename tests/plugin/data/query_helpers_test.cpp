@@ -112,8 +112,12 @@ TEST_F(SpineQueryHelpersTest, EmpresaAtualIsAThirtyTwoBitIntegerZeroWhenNull) {
 }
 
 TEST_F(SpineQueryHelpersTest, DataHoraServidorIsTheServersClockInDays) {
-    const double local = db::toDayCount(QDateTime::currentDateTime());
-    EXPECT_NEAR(DataHoraServidor(), local, 5.0 / (24 * 60));
+    // The server's clock set hours apart from this computer's: only a read of the server's
+    // clock gives this value.
+    const qint64 offset = 7 * 3600 + 13 * 60;
+    server.setClockOffset(offset);
+    const double expected = db::toDayCount(QDateTime::currentDateTime().addSecs(offset));
+    EXPECT_NEAR(DataHoraServidor(), expected, 5.0 / 86400);
 }
 
 }  // namespace

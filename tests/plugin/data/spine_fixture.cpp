@@ -21,7 +21,8 @@ db::ParamList loginParams(const QString& directory) {
 }
 
 Server::Server(int hostCompany) {
-    server::provisionServer(dir_.path(), {kUser, kPassword, kRolePassword}, 1000);
+    server::provisionServer(dir_.path(), {kUser, kPassword, kRolePassword},
+                            server::HashCost::lowest());
     qputenv("VORKA_SERVER", dir_.path().toUtf8());
     qputenv("VORKA_USER", kUser.toUtf8());
     qputenv("VORKA_PASSWORD", kPassword.toUtf8());
@@ -85,6 +86,11 @@ void Server::raw(const QString& sql, const QByteArray& blob) {
     const int result = sqlite3_step(statement);
     sqlite3_finalize(statement);
     ASSERT_EQ(result, SQLITE_DONE) << sqlite3_errmsg(files.handle());
+}
+
+void Server::setClockOffset(qint64 seconds) {
+    server::ServerFiles files(dir_.path());
+    server::setClockOffset(files.handle(), seconds);
 }
 
 void Server::addHandOverRow(const QString& name, const QVariant& value, int position) {

@@ -34,6 +34,9 @@ public:
     // A statement straight on the server's files (test set-up outside the engine).
     void raw(const QString& sql, const QByteArray& blob = {});
 
+    // Moves the server's clock `seconds` away from this computer's (a server setting).
+    void setClockOffset(qint64 seconds);
+
     void addHandOverRow(const QString& name, const QVariant& value, int position);
     int handOverRowCount();  // every row of vorka.vorka_session
 

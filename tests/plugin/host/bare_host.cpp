@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     if (argc != 3) return fail("usage: bare_host PLUGIN DIR");
     try {
         const QString dir = QString::fromLocal8Bit(argv[2]);
-        server::provisionServer(dir, {"BARE", "senha", "ROLEPWD"}, 1000);
+        server::provisionServer(dir, {"BARE", "senha", "ROLEPWD"}, server::HashCost::lowest());
         const db::Handle handle = db::Session::defaultSession().open(
             db::ParamList(QStringList{"SERVER NAME=" + dir, "USER NAME=BARE", "PASSWORD=senha"}));
         {

@@ -19,16 +19,15 @@ protected:
     SpineReportEntryTest() : savedClocks_(host::clocks()) { DBSync(0, server.hostHandle(), 0); }
     ~SpineReportEntryTest() override { host::clocks() = savedClocks_; }
 
-    // The real server clock, read once per call, with the local clock `offsetSecs` away from it.
-    void localClockAt(qint64 offsetSecs) {
+    // The server's clock set `offsetSecs` ahead of this computer's (a server setting); both
+    // clocks are the real ones, the server's read through DataHoraServidor and counted.
+    void serverClockAt(qint64 offsetSecs) {
+        server.setClockOffset(offsetSecs);
         host::clocks().server = [this] {
             ++serverReads;
-            lastServer = DataHoraServidor();
-            return lastServer;
+            return DataHoraServidor();
         };
-        host::clocks().local = [this, offsetSecs] {
-            return db::fromDayCount(lastServer).addSecs(offsetSecs);
-        };
+        host::clocks().local = [] { return QDateTime::currentDateTime(); };
     }
 
     QList<TF_Rel_Frete_Compra*> openReportWindows() const {
@@ -41,27 +40,30 @@ protected:
     }
 
     int serverReads = 0;
-    double lastServer = 0;
 
 private:
     host::Clocks savedClocks_;
 };
 
-TEST_F(SpineReportEntryTest, ClockToleranceIsThreeHoursInclusiveEitherWay) {
+// Server clock offsets either side of the 3-hour tolerance. SYSDATE has whole seconds and the
+// two clocks are read a moment apart, so the cases keep 5 s from the limit; the exact limit is
+// checked by ComparesWholeMillisecondsStrictly below.
+TEST_F(SpineReportEntryTest, ClockToleranceIsThreeHoursEitherWay) {
     const std::pair<qint64, bool> cases[] = {
         {0, true},
         {2 * 3600 + 59 * 60, true},
         {-(2 * 3600 + 59 * 60), true},
-        {3 * 3600, true},
-        {-3 * 3600, true},
-        {3 * 3600 + 1, false},
-        {-(3 * 3600 + 1), false},
+        {3 * 3600 - 5, true},
+        {-(3 * 3600 - 5), true},
+        {3 * 3600 + 5, false},
+        {-(3 * 3600 + 5), false},
+        {-30 * 86400, false},
     };
     for (const auto& [offset, shown] : cases) {
         SCOPED_TRACE(offset);
         script.modalShowings.clear();
         script.messages.clear();
-        localClockAt(offset);
+        serverClockAt(offset);
         QPointer<TF_Rel_Frete_Compra> window;
         script.onModal = [&](ui::Form& form) {
             window = qobject_cast<TF_Rel_Frete_Compra*>(&form);
@@ -84,7 +86,7 @@ TEST_F(SpineReportEntryTest, ClockToleranceIsThreeHoursInclusiveEitherWay) {
 }
 
 TEST_F(SpineReportEntryTest, AnyNonZeroModalByteIsModal) {
-    localClockAt(0);
+    serverClockAt(0);
     for (std::uint8_t modal : {1, 2, 255}) {
         Ex_F_Rel_Frete_Compra(0, modal);
         EXPECT_TRUE(openReportWindows().isEmpty());
@@ -94,7 +96,7 @@ TEST_F(SpineReportEntryTest, AnyNonZeroModalByteIsModal) {
 }
 
 TEST_F(SpineReportEntryTest, ModelessWindowsStayOpenWithoutAnyClockCheck) {
-    localClockAt(5 * 3600);
+    serverClockAt(5 * 3600);
     Ex_F_Rel_Frete_Compra(0, 0);
     QPointer<TF_Rel_Frete_Compra> first = F_Rel_Frete_Compra.data();
     Ex_F_Rel_Frete_Compra(0, 0);
