@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "HostConnection.h"
 #include "HostOptions.h"
@@ -66,9 +67,20 @@ int runErp(QApplication& app, const HostOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    // Our options are taken out before Qt parses the command line (see splitHostArguments).
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const SplitArguments split = splitHostArguments(arguments);
+    std::vector<char*> qtArgv;
+    for (const int i : split.forQt) qtArgv.push_back(argv[i]);
+    int qtArgc = static_cast<int>(qtArgv.size());
+    qtArgv.push_back(nullptr);
+    QApplication app(qtArgc, qtArgv.data());
+
+    // What Qt left of its part is ours to refuse.
     QString error;
-    const auto options = parseHostOptions(app.arguments(), error);
+    const auto options = parseHostOptions(
+        QStringList{arguments.value(0)} + split.own + app.arguments().mid(1), error);
     if (!options) {
         std::fprintf(stderr, "erp-host: %s\n", qUtf8Printable(error));
         return 2;

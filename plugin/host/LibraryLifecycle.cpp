@@ -1,7 +1,9 @@
 #include "host/LibraryLifecycle.h"
 
 #include <QtGlobal>
+#include <exception>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "data/DataModule_Library.h"
@@ -19,6 +21,8 @@ namespace {
 
 constinit std::vector<LibraryModule> startedModules;
 constinit bool released = false;
+// Why the last load failed; empty after a successful one.
+constinit std::string startupFailure;
 
 // Takes the reference, clears the global, then destroys the object.
 template <typename T>
@@ -31,12 +35,35 @@ void freeGlobal(QPointer<T>& global) {
 }  // namespace
 
 void libraryLoad() {
+    libraryLoad(libraryStartup);
+}
+
+void libraryLoad(const std::function<void()>& startup) {
     released = false;
-    for (const LibraryModule& module : libraryModules()) {
-        if (module.initialize) module.initialize();
-        startedModules.push_back(module);
+    startupFailure.clear();
+    try {
+        for (const LibraryModule& module : libraryModules()) {
+            if (module.initialize) module.initialize();
+            startedModules.push_back(module);
+        }
+        startup();
+    } catch (...) {
+        // Without its instances no entry can work: they raise this failure instead, and
+        // nothing half-built waits for LibExit.
+        try {
+            throw;
+        } catch (const std::exception& error) {
+            startupFailure = error.what();
+        } catch (...) {
+            startupFailure = "erro desconhecido";
+        }
+        if (startupFailure.empty()) startupFailure = "erro desconhecido";
+        try {
+            releaseLibrary();
+        } catch (...) {
+        }
+        throw;
     }
-    libraryStartup();
 }
 
 void libraryStartup() {
@@ -75,6 +102,9 @@ void libraryUnload() {
 }
 
 void requireLoaded() {
+    if (!startupFailure.empty())
+        throw std::runtime_error("A inicialização da biblioteca frete_compra falhou: " +
+                                 startupFailure);
     if (!ui::Application::instance())
         throw std::runtime_error("A biblioteca frete_compra não foi inicializada.");
     if (released)

@@ -1,10 +1,15 @@
 // What runs while the library loads, what LibExit releases, and the unload.
 #pragma once
 
+#include <functional>
+
 namespace host {
 
-// Module start-ups in their order, then the library's start-up routine.
+// Module start-ups in their order, then the library's start-up routine. A failure releases
+// what was created and is kept: every entry then raises it (requireLoaded). Rethrows it.
 void libraryLoad();
+// The same with another start-up routine in place of libraryStartup (tests of failed starts).
+void libraryLoad(const std::function<void()>& startup);
 // The library's start-up routine: component pack start-up, the library-wide instances, the
 // default short-date format.
 void libraryStartup();
@@ -14,7 +19,8 @@ void releaseLibrary();
 // clean-ups in reverse order.
 void libraryUnload();
 
-// Throws a clear error when the library is not loaded or already released.
+// Throws a clear error when the library's start-up failed, it is not loaded or already
+// released.
 void requireLoaded();
 
 }  // namespace host

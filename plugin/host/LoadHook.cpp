@@ -8,11 +8,14 @@
 
 namespace {
 
+// A failed start cannot fail dlopen: it is logged here and raised by every entry.
 __attribute__((constructor)) void onLoad() {
     try {
         host::libraryLoad();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "frete_compra: start-up failed: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "frete_compra: start-up failed\n");
     }
 }
 

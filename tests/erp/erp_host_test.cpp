@@ -1,7 +1,11 @@
 // erp-host as a scripted run: connection, hand-over, plug-in load, report, exit.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <functional>
 
 #include "spine_fixture.h"
 
@@ -12,9 +16,10 @@ struct HostRun {
     QString out, err;
 };
 
-HostRun runHost(const QStringList& arguments) {
+HostRun runHost(const QStringList& arguments,
+                const QString& program = spine_test::buildDir() + "/bin/erp-host") {
     QProcess process;
-    process.setProgram(spine_test::buildDir() + "/bin/erp-host");
+    process.setProgram(program);
     process.setArguments(arguments);
     process.start();
     EXPECT_TRUE(process.waitForFinished(120000));
@@ -46,11 +51,68 @@ TEST(SpineErpHost, RefusedLoginIsAClearErrorWithoutThePassword) {
 }
 
 TEST(SpineErpHost, BadOptionsAreRefused) {
-    for (const QStringList& arguments :
-         {QStringList{"--language", "x"}, QStringList{"--open-report", "sideways"}}) {
+    const std::pair<QStringList, QString> cases[] = {
+        {{"--language", "x"}, "erp-host: --language is 1 (Portuguese), 2 (Spanish) or 3"},
+        {{"--language", "0"}, "erp-host: --language is"},
+        {{"--language", "99"}, "erp-host: --language is"},
+        {{"--language=-1"}, "erp-host: --language is"},
+        {{"--company", "-1"}, "erp-host: --company needs a company code of 1 or more"},
+        {{"--company", "0"}, "erp-host: --company needs"},
+        {{"--company", "99999999999"}, "erp-host: --company needs"},
+        {{"--close-after", "-5"}, "erp-host: --close-after needs milliseconds"},
+        {{"--open-report", "sideways"}, "erp-host: --open-report is modal or modeless"},
+        {{"--plugin"}, "erp-host: Missing value after '--plugin'"},
+        {{"--company", "2", "3"}, "erp-host: unexpected argument '3'"},
+        {{"-nao-existe"}, "erp-host: Unknown option"},
+    };
+    for (const auto& [arguments, expected] : cases) {
         const HostRun run = runHost(arguments);
-        EXPECT_EQ(run.exitCode, 2);
-        EXPECT_TRUE(run.err.contains("erp-host: --")) << run.err.toStdString();
+        EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains(expected)) << run.err.toStdString();
+    }
+}
+
+// Qt takes "--plugin" as its own -plugin: both forms must reach erp-host, Qt's own options Qt.
+TEST(SpineErpHost, PluginOptionWorksInBothForms) {
+    spine_test::Server server;
+    const QString missing = server.directory() + "/nao-existe.so";
+    for (const QStringList& form : {QStringList{"--plugin", missing}, {"--plugin=" + missing}}) {
+        const HostRun run = runHost(QStringList{"--db", server.directory(), "-platform",
+                                                "offscreen", "--close-after", "0"} +
+                                    form);
+        EXPECT_EQ(run.exitCode, 1) << form.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains("nao-existe.so")) << run.err.toStdString();
+    }
+}
+
+// The localisation file beside the host's program cannot stall or break the plug-in's start:
+// the host runs on with the built-in texts and a warning.
+TEST(SpineErpHost, HostileLocalisationFileIsIgnoredWithAWarning) {
+    spine_test::Server server;
+    QTemporaryDir dir;
+    const QString program = dir.filePath("erp-host");
+    ASSERT_TRUE(QFile::copy(spine_test::buildDir() + "/bin/erp-host", program));
+    const QString ini = dir.filePath("traducaodevexpress.ini");
+    const std::pair<std::function<void()>, QString> files[] = {
+        {[&] { ASSERT_EQ(mkfifo(QFile::encodeName(ini).constData(), 0600), 0); },
+         "not a regular file"},
+        {[&] {  // sparse: once read whole, and failed the start with bad_alloc
+             QFile file(ini);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(file.resize(qint64(1) << 36));
+         },
+         "larger than 1048576 bytes"},
+    };
+    for (const auto& [make, warning] : files) {
+        QFile::remove(ini);
+        make();
+        const HostRun run =
+            runHost({"--db", server.directory(), "--close-after", "0", "--open-report", "modeless",
+                     "--plugin", spine_test::buildDir() + "/lib/libfrete_compra.so"},
+                    program);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("Localisation file ignored: " + ini + ": " + warning))
+            << run.err.toStdString();
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <functional>
+#include <new>
 
 #include "data/DataModule_Library.h"
 #include "errors/U_Erro.h"
@@ -83,6 +85,49 @@ TEST(SpineLibraryUnload, WithoutLibExitReleasesEverythingAnyway) {
     EXPECT_TRUE(DataModule_Library.isNull());
     EXPECT_EQ(ui::Application::instance(), nullptr);
     EXPECT_FALSE(ui::ComponentPack::instance().cleanupPending());
+}
+
+// A start-up that fails half-way (as a localisation file once did with bad_alloc): every entry
+// raises the failure instead of reaching for an instance that was never created, nothing waits
+// for LibExit, and a later load starts afresh.
+TEST(SpineLibraryStartup, FailedStartMakesEveryEntryRaiseIt) {
+    spine_test::Server server;
+    ui::ScriptedInteraction script;
+    ui::ScopedInteraction scope(script);
+    EXPECT_THROW(host::libraryLoad([] {
+                     ui::ComponentPack::instance().startLibrary();
+                     F_Erro = ui::Application::instance()->create<TF_Erro>();
+                     throw std::bad_alloc();
+                 }),
+                 std::bad_alloc);
+    EXPECT_TRUE(F_Erro.isNull());
+    EXPECT_FALSE(ui::ComponentPack::instance().cleanupPending());
+
+    const std::function<void()> entries[] = {
+        [&] { DBSync(0, server.hostHandle(), 0); },
+        [] { Ex_F_Rel_Frete_Compra(0, 0); },
+        [] { Ex_F_Rel_Frete_Compra(0, 1); },
+    };
+    for (const auto& entry : entries) {
+        try {
+            entry();
+            ADD_FAILURE() << "the entry must raise the failed start";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(),
+                         "A inicialização da biblioteca frete_compra falhou: std::bad_alloc");
+        }
+    }
+    EXPECT_TRUE(script.messages.empty() && script.modalShowings.empty());
+    LibExit();
+    host::libraryUnload();
+    EXPECT_EQ(ui::Application::instance(), nullptr);
+
+    host::libraryLoad();
+    server.addHandOverRow("*BDE*LANGUAGE", "2", 1);
+    DBSync(0, server.hostHandle(), 0);
+    EXPECT_EQ(DataModule_Library->siLangDispatcher_Main->activeLanguage(), 2);
+    LibExit();
+    host::libraryUnload();
 }
 
 }  // namespace
