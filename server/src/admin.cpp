@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "db/db.h"
+#include "package_functions.h"
 #include "schema.h"
 #include "security.h"
 #include "server/server_files.h"
@@ -24,7 +25,6 @@ namespace server {
 namespace {
 
 constexpr const char* kClockOffsetSetting = "DESLOCAMENTO_RELOGIO";
-constexpr qint64 kMaxClockOffset = 100LL * 366 * 86400;
 // Inside a staging directory: the process that builds it, so a later run can tell an
 // abandoned one (its process gone) from one still being built.
 constexpr const char* kOwnerFile = ".owner-pid";
@@ -57,8 +57,12 @@ QStringList checkSchemaFile(const QString& path) {
         Statement check = prepare(db.get(), "PRAGMA integrity_check(20)");
         int step;
         while ((step = sqlite3_step(check.get())) == SQLITE_ROW) {
-            const QString line = columnText(check.get(), 0);
-            if (line != QLatin1String("ok")) problems << name + QStringLiteral(": ") + line;
+            // A row may hold several lines, under a heading naming the attached database.
+            for (const QString& line : columnText(check.get(), 0).split(QLatin1Char('\n'))) {
+                if (line != QLatin1String("ok") && !line.startsWith(QLatin1String("***")) &&
+                    !line.isEmpty())
+                    problems << name + QStringLiteral(": ") + line;
+            }
         }
         if (step != SQLITE_DONE) throwLastError(db.get());
     } catch (const db::Error& error) {
@@ -206,17 +210,7 @@ void setRolePassword(sqlite3* db, const QString& role, const QString& password,
 }
 
 qint64 clockOffset(sqlite3* db) {
-    Statement statement = prepare(db, "SELECT VALOR FROM VORKA.PARAMETRO_SERVIDOR WHERE NOME = ?1");
-    sqlite3_bind_text(statement.get(), 1, kClockOffsetSetting, -1, SQLITE_STATIC);
-    const int rc = sqlite3_step(statement.get());
-    if (rc == SQLITE_DONE) return 0;
-    if (rc != SQLITE_ROW) throwLastError(db);
-    const qint64 seconds = sqlite3_column_int64(statement.get(), 0);
-    if (sqlite3_column_type(statement.get(), 0) != SQLITE_INTEGER || seconds > kMaxClockOffset ||
-        seconds < -kMaxClockOffset)
-        throw db::Error(QStringLiteral("The server setting %1 is not a valid number of seconds")
-                            .arg(QLatin1String(kClockOffsetSetting)));
-    return seconds;
+    return storedClockOffset(db);
 }
 
 void setClockOffset(sqlite3* db, qint64 seconds) {

@@ -2,9 +2,11 @@
 
 #include <QString>
 #include <QVariant>
+#include <mutex>
+#include <unordered_map>
 
+#include "db/db.h"
 #include "error_messages.h"
-#include "server/admin.h"
 #include "sqlite_util.h"
 
 namespace server {
@@ -20,6 +22,9 @@ constexpr const char* kDistanceSql =
     "SELECT KM FROM VORKA_PEC.PROPRIEDADE_RURAL_DISTANCIA "
     "WHERE ID_PROPRIEDADE_RURAL = ?1 AND CODIGO_EMPRESA = ?2 AND TIPO_DISTANCIA = ?3";
 
+constexpr const char* kClockOffsetSql =
+    "SELECT VALOR FROM VORKA.PARAMETRO_SERVIDOR WHERE NOME = 'DESLOCAMENTO_RELOGIO'";
+
 // Server-side data of one connection: its session and the statements its functions reuse.
 struct ConnectionContext {
     sqlite3* db = nullptr;
@@ -27,6 +32,7 @@ struct ConnectionContext {
     Statement invoices;
     Statement distance;
     Statement catalogue;
+    Statement clock;
 
     // The cached statement, prepared on first use; null after reporting the error to `ctx`.
     sqlite3_stmt* statement(Statement& slot, const char* sql, sqlite3_context* ctx) {
@@ -43,6 +49,37 @@ struct ConnectionContext {
         return slot.get();
     }
 };
+
+// The connections that carry the server's functions, so that the clock, read for every
+// statement, reuses its prepared statement.
+std::mutex contextsMutex;
+std::unordered_map<sqlite3*, ConnectionContext*>& contexts() {
+    static std::unordered_map<sqlite3*, ConnectionContext*> all;
+    return all;
+}
+
+ConnectionContext* contextOf(sqlite3* db) {
+    const std::lock_guard lock(contextsMutex);
+    const auto found = contexts().find(db);
+    return found == contexts().end() ? nullptr : found->second;
+}
+
+qint64 readClockOffset(sqlite3* db, sqlite3_stmt* statement) {
+    const int rc = sqlite3_step(statement);
+    const bool found = rc == SQLITE_ROW;
+    const bool integer = found && sqlite3_column_type(statement, 0) == SQLITE_INTEGER;
+    const qint64 seconds = integer ? sqlite3_column_int64(statement, 0) : 0;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        const db::Error error(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db));
+        sqlite3_reset(statement);
+        throw error;
+    }
+    sqlite3_reset(statement);
+    if (found && (!integer || seconds > kMaxClockOffset || seconds < -kMaxClockOffset))
+        throw db::Error(QStringLiteral(
+            "The server setting DESLOCAMENTO_RELOGIO is not a valid number of seconds"));
+    return seconds;
+}
 
 ConnectionContext* contextOf(sqlite3_context* ctx) {
     return static_cast<ConnectionContext*>(sqlite3_user_data(ctx));
@@ -142,7 +179,13 @@ void errorMessage(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 // Frees the connection's context, finalizing its statements, as the connection closes.
 int onTrace(unsigned event, void* context, void*, void*) {
-    if (event == SQLITE_TRACE_CLOSE) delete static_cast<ConnectionContext*>(context);
+    if (event != SQLITE_TRACE_CLOSE) return 0;
+    auto* connection = static_cast<ConnectionContext*>(context);
+    {
+        const std::lock_guard lock(contextsMutex);
+        contexts().erase(connection->db);
+    }
+    delete connection;
     return 0;
 }
 
@@ -162,8 +205,12 @@ constexpr FunctionEntry kFunctions[] = {
 }  // namespace
 
 void registerPackageFunctions(sqlite3* db, db::sqlite::SessionState* state) {
-    auto* context = new ConnectionContext{db, state, {}, {}, {}};
+    auto* context = new ConnectionContext{db, state, {}, {}, {}, {}};
     sqlite3_trace_v2(db, SQLITE_TRACE_CLOSE, onTrace, context);
+    {
+        const std::lock_guard lock(contextsMutex);
+        contexts()[db] = context;
+    }
     for (const FunctionEntry& entry : kFunctions) {
         if (sqlite3_create_function_v2(db, entry.name, entry.arguments, SQLITE_UTF8, context,
                                        entry.function, nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -175,8 +222,25 @@ QStringList parameterlessFunctionNames() {
     return {QStringLiteral("VORKA.PKG_VORKA.GET_EMPRESA")};
 }
 
+qint64 storedClockOffset(sqlite3* db) {
+    if (ConnectionContext* context = contextOf(db)) {
+        if (!context->clock) {
+            sqlite3_stmt* raw = nullptr;
+            if (sqlite3_prepare_v3(db, kClockOffsetSql, -1, SQLITE_PREPARE_PERSISTENT, &raw,
+                                   nullptr) != SQLITE_OK) {
+                sqlite3_finalize(raw);
+                throwLastError(db);
+            }
+            context->clock.reset(raw);
+        }
+        return readClockOffset(db, context->clock.get());
+    }
+    Statement statement = prepare(db, kClockOffsetSql);
+    return readClockOffset(db, statement.get());
+}
+
 QDateTime serverTime(sqlite3* db) {
-    return QDateTime::currentDateTime().addSecs(clockOffset(db));
+    return QDateTime::currentDateTime().addSecs(storedClockOffset(db));
 }
 
 }  // namespace server

@@ -136,6 +136,7 @@ TEST_F(VorkaTools, AdminCreatesALoginServerAndReportsDamage) {
         {{"passwd", "--db", server}, "x\n", 2, "--login"},
         {{"role-passwd", "--db", dir_.filePath("typo")}, "x\n", 1, "no server directory"},
         {{"check", "--db", server, "--login", kUser}, {}, 2, "belong to passwd"},
+        {{"check", "--db", dir_.filePath("typo")}, {}, 1, "no server directory"},
         {{"frobnicate", "--db", server}, {}, 2, "unknown command"},
     };
     for (const Refused& r : refused) {

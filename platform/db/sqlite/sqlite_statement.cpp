@@ -191,7 +191,12 @@ SqlStatement::SqlStatement(SharedHandle handle, const QString& oracleSql)
             statements_.clear();
             throwSqliteError(handle_->db);
         }
-        if (stmt) statements_.push_back(stmt);
+        if (stmt) {
+            statements_.push_back(stmt);
+            const QByteArray sysdate = ':' + QByteArray(dialect::kSysdateParameter);
+            readsSysdate_ =
+                readsSysdate_ || sqlite3_bind_parameter_index(stmt, sysdate.constData()) > 0;
+        }
         if (!next || next == tail) break;
         tail = next;
     }
@@ -219,7 +224,7 @@ void SqlStatement::step(sqlite3_stmt* stmt) {
 }
 
 void SqlStatement::execute(const std::vector<driver::BindValue>& params) {
-    run(params, currentSysdate(handle_->db));
+    run(params, readsSysdate_ ? currentSysdate(handle_->db) : QByteArray());
 }
 
 void SqlStatement::run(const std::vector<driver::BindValue>& params, const QByteArray& sysdate) {

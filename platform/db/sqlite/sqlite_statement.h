@@ -63,6 +63,7 @@ private:
     mutable QHash<QByteArray, QDateTime> dates_;
     std::vector<sqlite3_stmt*> statements_;  // all run in order; the last gives the rows
     std::vector<driver::ColumnInfo> columns_;
+    bool readsSysdate_ = false;  // the server's clock is read only for statements that need it
     bool hasRow_ = false;
     qint64 changes_ = 0;
 };

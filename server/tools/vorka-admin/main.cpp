@@ -103,6 +103,9 @@ int rolePasswd(const QString& directory) {
 }
 
 int check(const QString& directory) {
+    if (!QFileInfo(directory).isDir())
+        throw std::runtime_error(
+            qPrintable(QStringLiteral("%1 is no server directory").arg(directory)));
     const QStringList problems = server::checkServer(directory);
     if (problems.isEmpty()) {
         std::printf("%s: every schema file is whole\n", qPrintable(directory));
