@@ -33,6 +33,10 @@ public:
     }
 
     QStringList parameterlessFunctions() const override { return parameterlessFunctionNames(); }
+
+    std::vector<db::sqlite::SessionTable> sessionTables() const override {
+        return sessionTableDefinitions();
+    }
 };
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace server {
 namespace {
 
 // Raised whenever a schema file changes so that existing servers pick up the new objects.
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 int userVersion(sqlite3* db, const QString& schema) {
     const QByteArray sql = QStringLiteral("PRAGMA %1.user_version").arg(schema).toUtf8();
@@ -24,6 +24,13 @@ QStringList schemaNames() {
     for (const auto& file : schema_sql::kFiles)
         names << QString::fromLatin1(file.name.data(), qsizetype(file.name.size())).toUpper();
     return names;
+}
+
+std::vector<db::sqlite::SessionTable> sessionTableDefinitions() {
+    // The host's hand-over rows (*BDE* name, value, position): its password among them.
+    return {
+        {QStringLiteral("VORKA.VORKA_SESSION"),
+         QStringLiteral("NAME VARCHAR2(100) NOT NULL, C_VALUE VARCHAR2(4000), N_VALUE NUMBER")}};
 }
 
 void createSchemaObjects(sqlite3* db) {

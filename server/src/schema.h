@@ -3,12 +3,18 @@
 
 #include <sqlite3.h>
 
+#include <vector>
+
 #include "server/server_files.h"
+#include "server_extension.h"
 
 namespace server {
 
 // Runs each schema's DDL on a connection where every schema file is attached under its name.
 // A schema whose file already carries the current version is skipped; all DDL is idempotent.
 void createSchemaObjects(sqlite3* db);
+
+// Tables whose rows belong to one connection; the engine creates them on every connection.
+std::vector<db::sqlite::SessionTable> sessionTableDefinitions();
 
 }  // namespace server
