@@ -1,6 +1,8 @@
 // erp-host as a scripted run: connection, hand-over, plug-in load, report, exit.
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
+#include <QFile>
 #include <QProcess>
 
 #include "spine_fixture.h"
@@ -30,7 +32,13 @@ TEST(SpineErpHost, ScriptedRunsHandOverAndExitCleanly) {
         const HostRun run = runHost({"--db", server.directory(), "--language", "2", "--company",
                                      "3", "--open-report", mode, "--close-after", "300"});
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-        EXPECT_EQ(server.handOverRowCount(), 0);  // DBSync took them
+        // The hand-over rows (the password among them) never reached a server file.
+        QDirIterator files(server.directory(), QDir::Files | QDir::Hidden);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_FALSE(file.readAll().contains(spine_test::kPassword.toUtf8()));
+        }
         EXPECT_FALSE(run.err.contains(spine_test::kPassword));
         EXPECT_FALSE(run.err.contains(spine_test::kRolePassword));
     }

@@ -35,7 +35,7 @@ public:
     void raw(const QString& sql, const QByteArray& blob = {});
 
     void addHandOverRow(const QString& name, const QVariant& value, int position);
-    int handOverRowCount();  // every row of vorka.vorka_session
+    int handOverRowCount();  // every row of vorka.vorka_session the host connection sees
 
 private:
     QTemporaryDir dir_;
