@@ -15,7 +15,8 @@ HostConnection::HostConnection(const QString& serverDirectory, int company)
     }));
     database_ = std::make_unique<db::Database>(hostAlias);
     database_->attach(handle_);
-    exec(QStringLiteral("SET ROLE VORKA_USER IDENTIFIED BY ") +
+    // The role password is a bound value, never statement text.
+    exec(QStringLiteral("SET ROLE VORKA_USER IDENTIFIED BY :password"), QStringLiteral("password"),
          qEnvironmentVariable("VORKA_ROLE_PASSWORD"));
     exec(QStringLiteral("BEGIN VORKA.SET_NLS_PARAMETERS; END;"));
     exec(QStringLiteral("BEGIN VORKA.PKG_VORKA.SET_EMPRESA(:empresa); END;"),
@@ -25,6 +26,20 @@ HostConnection::HostConnection(const QString& serverDirectory, int company)
 HostConnection::~HostConnection() {
     database_.reset();
     db::Session::defaultSession().close(handle_);
+}
+
+void HostConnection::handOver(int language, int company, const std::function<void()>& sync) {
+    try {
+        writeHandOver(language, company);
+        sync();
+    } catch (...) {
+        try {
+            removeHandOver();
+        } catch (...) {  // the first failure is the one to report
+        }
+        throw;
+    }
+    removeHandOver();
 }
 
 void HostConnection::writeHandOver(int language, int company) {
@@ -49,10 +64,20 @@ void HostConnection::writeHandOver(int language, int company) {
     }
 }
 
+void HostConnection::removeHandOver() {
+    exec(QStringLiteral("delete vorka.vorka_session where name like '*BDE*%'"));
+}
+
 void HostConnection::exec(const QString& sql, const QString& param, const QVariant& value) {
     db::Query query;
     query.setDatabaseName(hostAlias);
     query.setSql({sql});
-    if (!param.isEmpty()) query.paramByName(param).setAsFloat(value.toDouble());
+    if (!param.isEmpty()) {
+        db::Param& p = query.paramByName(param);
+        if (value.typeId() == QMetaType::QString)
+            p.setAsString(value.toString());
+        else
+            p.setAsFloat(value.toDouble());
+    }
     query.execSQL();
 }

@@ -1,8 +1,9 @@
-// The ERP's own connection: logs in, prepares the session as the ERP does, and writes the
-// hand-over rows that the plug-in's DBSync reads.
+// The ERP's own connection: logs in, prepares the session as the ERP does, and hands its
+// connection parameters over to the plug-in's DBSync through the hand-over rows.
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "db/db.h"
@@ -18,10 +19,14 @@ public:
 
     db::Handle handle() const { return handle_; }
 
-    // SERVER NAME, USER NAME, PASSWORD, LANGUAGE, DEFAULT COMPANY, in this order.
-    void writeHandOver(int language, int company);
+    // Writes the hand-over rows (SERVER NAME, USER NAME, PASSWORD, LANGUAGE, DEFAULT COMPANY, in
+    // this order), runs `sync` (the plug-in's DBSync) and then removes whatever rows are left,
+    // whether `sync` succeeded or threw. The rows belong to this connection alone.
+    void handOver(int language, int company, const std::function<void()>& sync);
 
 private:
+    void writeHandOver(int language, int company);
+    void removeHandOver();
     void exec(const QString& sql, const QString& param = {}, const QVariant& value = {});
 
     QString serverDirectory_;

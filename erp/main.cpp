@@ -38,8 +38,8 @@ int runErp(QApplication& app, const HostOptions& options) {
     {
         MainWindow window(plugin);
         try {
-            connection.writeHandOver(options.language, options.company);
-            plugin.DBSync(0, connection.handle(), 0);
+            connection.handOver(options.language, options.company,
+                                [&] { plugin.DBSync(0, connection.handle(), 0); });
         } catch (...) {
             plugin.LibExit();
             throw;

@@ -98,8 +98,10 @@ void TDataModule_Library::loadLocalization(const QString& directory) {
 void TDataModule_Library::Database1AfterConnect(db::Database&) {
     db::Query query;
     query.setDatabaseName(QStringLiteral("Data_Base"));
-    query.setSql({QStringLiteral("SET ROLE VORKA_USER IDENTIFIED BY ") +
-                  readDeploymentSettings().rolePassword});
+    // The password is bound, never part of the statement text.
+    query.setSql({QStringLiteral("SET ROLE VORKA_USER IDENTIFIED BY :password")});
+    query.paramByName(QStringLiteral("password"))
+        .setAsString(readDeploymentSettings().rolePassword);
     query.execSQL();
     query.setSql({QStringLiteral("BEGIN VORKA.SET_NLS_PARAMETERS; END;")});
     query.execSQL();

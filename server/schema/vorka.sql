@@ -1,12 +1,11 @@
--- Schema VORKA: session hand-over, error catalogue, logins and roles.
+-- Schema VORKA: error catalogue, logins and roles.
 
--- Hand-over rows written by the ERP host; the plug-in reads and deletes those named '*BDE*...'.
-CREATE TABLE IF NOT EXISTS VORKA.VORKA_SESSION (
-    NAME    VARCHAR2(100) NOT NULL,
-    C_VALUE VARCHAR2(4000),
-    N_VALUE NUMBER
-);
-CREATE INDEX IF NOT EXISTS VORKA.IX_VORKA_SESSION_NAME ON VORKA_SESSION (NAME);
+-- VORKA.VORKA_SESSION (the host's hand-over rows) is private to each connection: the engine
+-- creates it as a temporary table (schema.cpp). A shared table of an older server may still hold
+-- a password: it goes, its pages overwritten with zeros.
+PRAGMA VORKA.secure_delete = ON;
+DROP TABLE IF EXISTS VORKA.VORKA_SESSION;
+PRAGMA VORKA.secure_delete = OFF;
 
 -- Error catalogue behind PKG_ERRO.MENSAGEM_ERRO: a message containing CHAVE is shown as MENSAGEM.
 CREATE TABLE IF NOT EXISTS VORKA.MENSAGEM_ERRO (

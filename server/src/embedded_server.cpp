@@ -35,6 +35,10 @@ public:
     QStringList parameterlessFunctions() const override { return parameterlessFunctionNames(); }
 
     QDateTime currentTime(sqlite3* db) override { return serverTime(db); }
+
+    std::vector<db::sqlite::SessionTable> sessionTables() const override {
+        return sessionTableDefinitions();
+    }
 };
 
 }  // namespace

@@ -8,7 +8,8 @@ namespace server {
 namespace {
 
 // Raised whenever a schema file changes so that existing servers pick up the new objects.
-// 2: password hash strings instead of PBKDF2 columns, server settings, sequence-assigned keys.
+// 2: password hash strings instead of PBKDF2 columns, server settings, sequence-assigned keys,
+// the hand-over table private to each connection.
 constexpr int kSchemaVersion = 2;
 
 // A table whose definition changed: on a file older than `before`, its rows move from the old
@@ -116,6 +117,13 @@ QStringList schemaNames() {
     for (const auto& file : schema_sql::kFiles)
         names << QString::fromLatin1(file.name.data(), qsizetype(file.name.size())).toUpper();
     return names;
+}
+
+std::vector<db::sqlite::SessionTable> sessionTableDefinitions() {
+    // The host's hand-over rows (*BDE* name, value, position): its password among them.
+    return {
+        {QStringLiteral("VORKA.VORKA_SESSION"),
+         QStringLiteral("NAME VARCHAR2(100) NOT NULL, C_VALUE VARCHAR2(4000), N_VALUE NUMBER")}};
 }
 
 void createSchemaObjects(sqlite3* db) {

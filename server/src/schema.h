@@ -3,7 +3,10 @@
 
 #include <sqlite3.h>
 
+#include <vector>
+
 #include "server/server_files.h"
+#include "server_extension.h"
 
 namespace server {
 
@@ -11,5 +14,8 @@ namespace server {
 // A schema whose file already carries the current version is skipped; all DDL is idempotent.
 // A file of an older version is upgraded in place (its changed tables rebuilt from their rows).
 void createSchemaObjects(sqlite3* db);
+
+// Tables whose rows belong to one connection; the engine creates them on every connection.
+std::vector<db::sqlite::SessionTable> sessionTableDefinitions();
 
 }  // namespace server

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -35,7 +36,13 @@ TEST(SpineErpHost, ScriptedRunsHandOverAndExitCleanly) {
         const HostRun run = runHost({"--db", server.directory(), "--language", "2", "--company",
                                      "3", "--open-report", mode, "--close-after", "300"});
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-        EXPECT_EQ(server.handOverRowCount(), 0);  // DBSync took them
+        // The hand-over rows (the password among them) never reached a server file.
+        QDirIterator files(server.directory(), QDir::Files | QDir::Hidden);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_FALSE(file.readAll().contains(spine_test::kPassword.toUtf8()));
+        }
         EXPECT_FALSE(run.err.contains(spine_test::kPassword));
         EXPECT_FALSE(run.err.contains(spine_test::kRolePassword));
     }

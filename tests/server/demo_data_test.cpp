@@ -65,7 +65,7 @@ TEST(ServerDemoData, SameSeedSameData) {
 
 TEST(ServerDemoData, SizeIsChecked) {
     QTemporaryDir dir;
-    server::ServerFiles files(dir.path());
+    server::ServerFiles files(dir.path(), /*create=*/true);
     server::createSchema(files.handle());
     demo::DemoOptions options;
     options.receivings = 0;

@@ -1,9 +1,13 @@
 // Bad statements, odd bound values and damaged server directories give clear errors, never a
 // crash, and a failing statement leaves the data as it was.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "freight_fixture.h"
+#include "server/admin.h"
 
 namespace servertest {
 namespace {
@@ -93,19 +97,52 @@ TEST_F(ServerRobustness, MissingOrDamagedServerDirectory) {
     };
     EXPECT_FALSE(connectTo(directory() + QStringLiteral("/no/such/parent/server")).isEmpty());
 
-    // A fresh directory has schemas but no login.
+    // A directory that is no server is refused, and stays empty.
     const QString fresh = directory() + QStringLiteral("/fresh");
-    EXPECT_TRUE(connectTo(fresh).contains(QStringLiteral("ORA-01017")));
-    EXPECT_TRUE(QFile::exists(fresh + QStringLiteral("/vorka_pec.db")));
+    QDir().mkpath(fresh);
+    EXPECT_TRUE(connectTo(fresh).contains(QStringLiteral("ORA-12154")));
+    EXPECT_TRUE(QDir(fresh).isEmpty());
 
+    // A damaged schema file is reported, never replaced.
     const QString damaged = directory() + QStringLiteral("/damaged");
     QDir().mkpath(damaged);
+    for (const QString& name : QDir(directory()).entryList({QStringLiteral("*.db")}))
+        QFile::copy(directory() + QLatin1Char('/') + name, damaged + QLatin1Char('/') + name);
     QFile file(damaged + QStringLiteral("/vorka_pec.db"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QByteArray(8192, '\x5a'));
     file.close();
     const QString message = connectTo(damaged);
     EXPECT_TRUE(message.contains(QStringLiteral("not a database"))) << message.toStdString();
+    EXPECT_EQ(QFileInfo(file).size(), 8192);
+}
+
+// Provisioning creates the directory for its owner alone, the schema files and the journals
+// SQLite writes beside them readable by their owner only.
+TEST_F(ServerRobustness, ServerFilesAreReadableByTheirOwnerOnly) {
+    const QString created = directory() + QStringLiteral("/new/server");
+    server::provisionServer(created, {kUser, kPassword, kRolePassword}, 1000);
+    db::Database other(QStringLiteral("Owner_Only"));
+    other.setParams(db::ParamList({QStringLiteral("SERVER NAME=") + created,
+                                   QStringLiteral("USER NAME=") + kUser,
+                                   QStringLiteral("PASSWORD=") + kPassword}));
+    other.open();
+    db::Query query;
+    query.setDatabaseName(QStringLiteral("Owner_Only"));
+    query.setSql({QStringLiteral("DELETE VORKA.MENSAGEM_ERRO WHERE CHAVE = 'ORA-01476'")});
+    query.execSQL();  // a write, so the write-ahead log and its index exist now
+    const auto modeOf = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777
+                                                                       : 0xFFFF;
+    };
+    EXPECT_EQ(modeOf(created), 0700u);
+    const QStringList files = QDir(created).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(files.contains(QStringLiteral("vorka.db-wal"))) << files.join(' ').toStdString();
+    EXPECT_TRUE(files.contains(QStringLiteral("vorka_pec.db")));
+    for (const QString& name : files)
+        EXPECT_EQ(modeOf(created + QLatin1Char('/') + name), 0600u) << name.toStdString();
+    other.close();
 }
 
 }  // namespace

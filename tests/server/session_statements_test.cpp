@@ -2,6 +2,8 @@
 #include <QDateTime>
 
 #include "freight_fixture.h"
+#include "server/admin.h"
+#include "server/server_files.h"
 
 namespace servertest {
 namespace {
@@ -46,7 +48,8 @@ TEST_F(ServerSessionStatements, AfterConnectSequenceSetsRoleLanguageAndCompany) 
     database().afterConnect = [](db::Database& db) {
         db::Query query;
         query.setDatabaseName(db.alias());
-        query.setSql({QStringLiteral("SET ROLE VORKA_USER IDENTIFIED BY ") + kRolePassword});
+        query.setSql({QStringLiteral("SET ROLE VORKA_USER IDENTIFIED BY :password")});
+        query.paramByName(QStringLiteral("password")).setAsString(kRolePassword);
         query.execSQL();
         query.setSql({"BEGIN VORKA.SET_NLS_PARAMETERS; END;"});
         query.execSQL();
@@ -70,6 +73,42 @@ TEST_F(ServerSessionStatements, WrongRolePasswordIsRefusedWithoutShowingIt) {
     EXPECT_THROW(exec(QStringLiteral("SET ROLE OUTRO_PAPEL IDENTIFIED BY ") + kRolePassword),
                  db::Error);
     EXPECT_NO_THROW(exec(QStringLiteral("SET ROLE VORKA_USER IDENTIFIED BY ") + kRolePassword));
+}
+
+// The role password is a bound value: any character works, and text after it is part of the
+// password, never SQL.
+TEST_F(ServerSessionStatements, RolePasswordIsBoundSoAnyCharacterWorksAndNoSuffix) {
+    const QString passwords[] = {
+        QStringLiteral("com espaços"),
+        QStringLiteral("it's \"quoted\""),
+        QStringLiteral("a;b; SET ROLE X"),
+        QStringLiteral("linha\nquebrada"),
+        QStringLiteral("-- x"),
+        QStringLiteral("ção€"),
+    };
+    const QString statement = QStringLiteral("SET ROLE VORKA_USER IDENTIFIED BY :senha");
+    auto refusal = [&](const QVariant& value) {
+        try {
+            exec(statement, {{"senha", value}});
+        } catch (const db::Error& error) {
+            return error.message();
+        }
+        return QString();
+    };
+    for (const QString& password : passwords) {
+        SCOPED_TRACE(password.toStdString());
+        {
+            server::ServerFiles files(directory());
+            server::setRolePassword(files.handle(), QStringLiteral("VORKA_USER"), password, 1000);
+        }
+        EXPECT_EQ(refusal(password), QString());
+        const QString suffixed = refusal(password + QStringLiteral(" -- x"));
+        EXPECT_TRUE(suffixed.startsWith(QStringLiteral("ORA-01979"))) << suffixed.toStdString();
+        EXPECT_FALSE(suffixed.contains(password));
+    }
+    // A missing value is a refused password, not a syntax error.
+    EXPECT_TRUE(refusal(QString()).startsWith(QStringLiteral("ORA-01979")));
+    EXPECT_TRUE(refusal(QVariant()).startsWith(QStringLiteral("ORA-01979")));
 }
 
 TEST_F(ServerSessionStatements, CurrentCompanyFollowsSetEmpresa) {

@@ -1,5 +1,8 @@
 #include "anonymous_block.h"
 
+#include <chrono>
+#include <thread>
+
 #include "db/db.h"
 
 namespace db::sqlite {
@@ -155,16 +158,32 @@ void BlockStatement::runSteps(const std::vector<driver::BindValue>& params,
 }
 
 void BlockStatement::execute(const std::vector<driver::BindValue>& params) {
-    changes_ = 0;
-    execSimple(handle_->db, "SAVEPOINT vorka_block");
-    try {
-        runSteps(params, currentSysdate(handle_->db));
-    } catch (...) {
-        sqlite3_exec(handle_->db, "ROLLBACK TO vorka_block", nullptr, nullptr, nullptr);
-        sqlite3_exec(handle_->db, "RELEASE vorka_block", nullptr, nullptr, nullptr);
-        throw;
+    // Outside a transaction the block's savepoint is one of its own. A step that writes after
+    // a step that read finds the lock taken or its snapshot outdated, and SQLite fails at once
+    // (waiting could deadlock); the block is then undone and run again until it gets through,
+    // for as long as a single statement would wait.
+    const bool ownTransaction = sqlite3_get_autocommit(handle_->db) != 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        changes_ = 0;
+        execSimple(handle_->db, "SAVEPOINT vorka_block");
+        try {
+            runSteps(params, currentSysdate(handle_->db));
+        } catch (const Error& error) {
+            sqlite3_exec(handle_->db, "ROLLBACK TO vorka_block", nullptr, nullptr, nullptr);
+            sqlite3_exec(handle_->db, "RELEASE vorka_block", nullptr, nullptr, nullptr);
+            const bool busy = error.code() == SQLITE_BUSY || error.code() == SQLITE_BUSY_SNAPSHOT;
+            if (!ownTransaction || !busy || std::chrono::steady_clock::now() >= deadline) throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        } catch (...) {
+            sqlite3_exec(handle_->db, "ROLLBACK TO vorka_block", nullptr, nullptr, nullptr);
+            sqlite3_exec(handle_->db, "RELEASE vorka_block", nullptr, nullptr, nullptr);
+            throw;
+        }
+        execSimple(handle_->db, "RELEASE vorka_block");
+        return;
     }
-    execSimple(handle_->db, "RELEASE vorka_block");
 }
 
 }  // namespace db::sqlite

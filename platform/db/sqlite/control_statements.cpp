@@ -17,33 +17,53 @@ QString nameOf(const Token& t) {
     return t.kind == TokenKind::Quoted ? unquote(t) : t.text;
 }
 
+// The password is a literal of the statement or, as programs pass it, a bound parameter.
 class SetRoleStatement : public ControlStatement {
 public:
-    SetRoleStatement(SharedHandle handle, QString role, QString password)
-        : handle_(std::move(handle)), role_(std::move(role)), password_(std::move(password)) {}
+    SetRoleStatement(SharedHandle handle, QString role, QString password, QString parameter)
+        : handle_(std::move(handle)),
+          role_(std::move(role)),
+          password_(std::move(password)),
+          parameter_(std::move(parameter)) {}
     ~SetRoleStatement() override { password_.fill(QLatin1Char('\0')); }
 
-    void execute(const std::vector<driver::BindValue>&) override {
+    void execute(const std::vector<driver::BindValue>& params) override {
         ServerExtension* ext = serverExtension();
         if (!ext)
             throw Error(
                 QStringLiteral("ORA-01924: role '%1' not granted or does not exist").arg(role_),
                 1924);
+        QString password = password_;
+        if (!parameter_.isEmpty()) {
+            password.clear();
+            for (const driver::BindValue& p : params)
+                if (p.name == parameter_ && p.type != ParamType::Null &&
+                    p.type != ParamType::Unknown)
+                    password = p.value.toString();
+        }
         try {
-            ext->setRole(handle_->db, handle_->context.state, role_, password_);
+            if (!parameter_.isEmpty() && password.isEmpty())
+                throw Error(QStringLiteral("ORA-01979: missing or invalid password for role '%1'")
+                                .arg(role_),
+                            1979);
+            ext->setRole(handle_->db, handle_->context.state, role_, password);
         } catch (const Error&) {
+            password.fill(QLatin1Char('\0'));
             throw;
         } catch (const std::exception&) {
+            password.fill(QLatin1Char('\0'));
             throw Error(
                 QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(role_),
                 1979);
         }
+        password.fill(QLatin1Char('\0'));
     }
 
 private:
     SharedHandle handle_;
     QString role_;
-    QString password_;
+    QString password_;   // a literal password
+    QString parameter_;  // or the name of the parameter that holds it, in capitals
 };
 
 class TransactionEnd : public ControlStatement {
@@ -77,16 +97,21 @@ std::unique_ptr<driver::Statement> makeSetRole(SharedHandle handle,
     const bool roleOk =
         sig.size() >= 3 && (sig[2]->kind == TokenKind::Word || sig[2]->kind == TokenKind::Quoted);
     if (roleOk && sig.size() == 3)
-        return std::make_unique<SetRoleStatement>(std::move(handle), nameOf(*sig[2]), QString());
-    const bool identified = roleOk && sig.size() == 6 &&
-                            sig[3]->isWord(QLatin1StringView("IDENTIFIED")) &&
-                            sig[4]->isWord(QLatin1StringView("BY")) &&
-                            (sig[5]->kind == TokenKind::Word || sig[5]->kind == TokenKind::Quoted ||
-                             sig[5]->kind == TokenKind::Number);
+        return std::make_unique<SetRoleStatement>(std::move(handle), nameOf(*sig[2]), QString(),
+                                                  QString());
+    const bool identified =
+        roleOk && sig.size() == 6 && sig[3]->isWord(QLatin1StringView("IDENTIFIED")) &&
+        sig[4]->isWord(QLatin1StringView("BY")) &&
+        (sig[5]->kind == TokenKind::Word || sig[5]->kind == TokenKind::Quoted ||
+         sig[5]->kind == TokenKind::Number || sig[5]->kind == TokenKind::Parameter);
     // The message names no part of the statement: it may hold a password.
     if (!identified)
         throw Error(QStringLiteral("ORA-00933: SET ROLE command not properly ended"), 933);
-    return std::make_unique<SetRoleStatement>(std::move(handle), nameOf(*sig[2]), nameOf(*sig[5]));
+    if (sig[5]->kind == TokenKind::Parameter)
+        return std::make_unique<SetRoleStatement>(std::move(handle), nameOf(*sig[2]), QString(),
+                                                  parameterName(*sig[5]).toUpper());
+    return std::make_unique<SetRoleStatement>(std::move(handle), nameOf(*sig[2]), nameOf(*sig[5]),
+                                              QString());
 }
 
 std::unique_ptr<driver::Statement> makeTransactionEnd(SharedHandle handle,

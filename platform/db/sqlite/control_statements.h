@@ -20,8 +20,9 @@ public:
     void close() override {}
 };
 
-// SET ROLE <role> [IDENTIFIED BY <password>]; nullptr when `tokens` are not one.
-// The password is kept only for the call and never appears in a message.
+// SET ROLE <role> [IDENTIFIED BY <password> | IDENTIFIED BY :<parameter>]; nullptr when
+// `tokens` are not one. Programs bind the password, so it never becomes statement text; it is
+// kept only for the call and never appears in a message.
 std::unique_ptr<driver::Statement> makeSetRole(SharedHandle handle,
                                                const std::vector<Token>& tokens);
 

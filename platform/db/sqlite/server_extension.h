@@ -24,6 +24,13 @@ struct SessionState {
     QString directory;        // the server directory of this connection
 };
 
+// A table whose rows belong to one connection, as an Oracle global temporary table. `name` is
+// the dotted name statements use ("VORKA.VORKA_SESSION"), `columns` its column definitions.
+struct SessionTable {
+    QString name;
+    QString columns;
+};
+
 class ServerExtension {
 public:
     virtual ~ServerExtension() = default;
@@ -31,7 +38,7 @@ public:
     // Schema names in capitals; schema X lives in "<directory>/<lower(X)>.db".
     virtual QStringList schemaNames() const = 0;
     // Creates whatever is missing of the schema objects on a connection whose schema files
-    // are attached. Idempotent.
+    // are attached (an older server's upgrade). Idempotent; writes nothing on a current server.
     virtual void createSchema(sqlite3* db) = 0;
     // Registers the server's functions ("SCHEMA.PKG.FUNC" names) on a new connection.
     // `state` outlives every call of those functions.
@@ -49,6 +56,9 @@ public:
     virtual QStringList parameterlessFunctions() const = 0;
     // The server's clock, read for SYSDATE as a statement starts; the computer's by default.
     virtual QDateTime currentTime(sqlite3* /*db*/) { return QDateTime::currentDateTime(); }
+    // Tables private to each connection: created empty on every new connection, reached under
+    // their dotted name, and never stored in a server file.
+    virtual std::vector<SessionTable> sessionTables() const { return {}; }
 };
 
 // Installed once by the engine library; the driver does not own it.

@@ -1,7 +1,14 @@
 #include "sqlite_driver.h"
 
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QUrl>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include "anonymous_block.h"
 #include "control_statements.h"
@@ -17,22 +24,73 @@ ServerExtension* defaultServerExtension();
 
 namespace {
 
+QString quotedName(const QString& name) {
+    QString text = name;
+    text.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// The dotted name `first . second` of a token range, or empty.
+QString dottedName(const std::vector<Token>& tokens, size_t first, size_t dot, size_t second) {
+    auto part = [&](size_t i) {
+        const Token& t = tokens[i];
+        if (t.kind == TokenKind::Word) return t.text.toUpper();
+        return t.kind == TokenKind::Quoted ? unquote(t) : QString();
+    };
+    if (!tokens[dot].isSymbol(QLatin1StringView("."))) return {};
+    const QString a = part(first), b = part(second);
+    return a.isEmpty() || b.isEmpty() ? QString() : a + QLatin1Char('.') + b;
+}
+
+size_t nextSignificant(const std::vector<Token>& tokens, size_t i) {
+    while (i < tokens.size() && tokens[i].isTrivia()) ++i;
+    return i;
+}
+
+// Points every "SCHEMA.TABLE" naming a session table at the connection's temporary table of
+// that name; returns whether anything changed. A name after a "." is not one.
+bool mapSessionTables(std::vector<Token>& tokens, const QStringList& sessionTables) {
+    bool changed = false;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind != TokenKind::Word && tokens[i].kind != TokenKind::Quoted) continue;
+        size_t before = i;
+        while (before > 0 && tokens[before - 1].isTrivia()) --before;
+        if (before > 0 && tokens[before - 1].isSymbol(QLatin1StringView("."))) continue;
+        const size_t dot = nextSignificant(tokens, i + 1);
+        const size_t second = nextSignificant(tokens, dot + 1);
+        if (second >= tokens.size()) break;
+        const QString name = dottedName(tokens, i, dot, second);
+        if (name.isEmpty() || !sessionTables.contains(name)) continue;
+        const int line = tokens[i].line;
+        tokens.erase(tokens.begin() + i + 1, tokens.begin() + second + 1);
+        tokens[i] = {TokenKind::Word, QStringLiteral("temp"), line};
+        tokens.insert(tokens.begin() + i + 1, {{TokenKind::Symbol, QStringLiteral("."), line},
+                                               {TokenKind::Quoted, quotedName(name), line}});
+        i += 2;
+        changed = true;
+    }
+    return changed;
+}
+
 class SqliteConnection : public driver::Connection {
 public:
-    explicit SqliteConnection(SharedHandle handle) : handle_(std::move(handle)) {}
+    SqliteConnection(SharedHandle handle, QStringList sessionTables)
+        : handle_(std::move(handle)), sessionTables_(std::move(sessionTables)) {}
 
     std::unique_ptr<driver::Statement> prepare(const QString& sql) override {
-        const std::vector<Token> tokens = tokenize(sql);
+        std::vector<Token> tokens = tokenize(sql);
+        const bool mapped = mapSessionTables(tokens, sessionTables_);
         if (isAnonymousBlock(tokens)) return std::make_unique<BlockStatement>(handle_, tokens);
         if (auto role = makeSetRole(handle_, tokens)) return role;
         if (auto end = makeTransactionEnd(handle_, tokens)) return end;
-        return std::make_unique<SqlStatement>(handle_, sql);
+        return std::make_unique<SqlStatement>(handle_, mapped ? joinTokens(tokens) : sql);
     }
 
     void* nativeHandle() const override { return handle_->db; }
 
 private:
     SharedHandle handle_;
+    QStringList sessionTables_;  // dotted names in capitals
 };
 
 void exec(sqlite3* db, const QString& sql) {
@@ -40,59 +98,113 @@ void exec(sqlite3* db, const QString& sql) {
         throwSqliteError(db);
 }
 
-QString quotedName(const QString& name) {
-    QString text = name;
-    text.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + text + QLatin1Char('"');
+Error notFound(const QString& what) {
+    return Error(
+        QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified: %1")
+            .arg(what),
+        12154);
 }
 
+// The server directory. It must exist: only provisioning creates a server.
 QString serverDirectory(const ParamList& params) {
     const QString path = params.value(QStringLiteral("SERVER NAME")).trimmed();
     if (path.isEmpty())
         throw Error(QStringLiteral("ORA-12162: TNS:net service name is incorrectly specified"),
                     12162);
     const QFileInfo info(path);
-    if (info.exists() && !info.isDir())
-        throw Error(
-            QStringLiteral("ORA-12154: server directory \"%1\" is not a directory").arg(path),
-            12154);
-    if (!info.exists()) {
-        // Created on first use, but only inside an existing parent.
-        if (!QFileInfo(info.absolutePath()).isDir() || !QDir().mkdir(info.absoluteFilePath()))
-            throw Error(
-                QStringLiteral("ORA-12154: server directory \"%1\" cannot be created").arg(path),
-                12154);
-    }
+    if (!info.exists())
+        throw notFound(QStringLiteral("server directory \"%1\" does not exist").arg(path));
+    if (!info.isDir())
+        throw notFound(QStringLiteral("server directory \"%1\" is not a directory").arg(path));
     return info.absoluteFilePath();
 }
 
-// Attaches every schema file under its schema name and checks that SQLite can read it.
+bool writable(const QString& path) {
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+
+// The URI SQLite attaches a schema file with: it never creates the file. Where the directory or
+// the file cannot be written, the file is read only; a clean one (no write-ahead log beside it)
+// is then read as immutable, since SQLite cannot create the log's index in such a directory.
+QByteArray schemaFileUri(const QString& file, bool readOnly) {
+    QByteArray uri = QUrl::fromLocalFile(file).toEncoded();
+    if (!readOnly) return uri + "?mode=rw";
+    const QFileInfo log(file + QStringLiteral("-wal"));
+    return uri + (log.exists() && log.size() > 0 ? "?mode=ro" : "?mode=ro&immutable=1");
+}
+
+// Attaches every schema file under its schema name and checks that it holds a server schema.
 void attachSchemas(sqlite3* db, const QString& directory, const QStringList& schemas) {
+    const bool directoryWritable = writable(directory);
     for (const QString& schema : schemas) {
         const QString file = QDir(directory).filePath(schema.toLower() + QStringLiteral(".db"));
+        std::error_code error;
+        const auto status = std::filesystem::status(QFile::encodeName(file).toStdString(), error);
+        if (!std::filesystem::exists(status))
+            throw notFound(
+                QStringLiteral("schema file \"%1\" of schema %2 is missing").arg(file, schema));
+        if (!std::filesystem::is_regular_file(status))
+            throw notFound(QStringLiteral("schema file \"%1\" of schema %2 is not a regular file")
+                               .arg(file, schema));
+        const bool readOnly = !directoryWritable || !writable(file);
+
         sqlite3_stmt* stmt = nullptr;
         const QByteArray sql =
             QStringLiteral("ATTACH DATABASE ? AS %1").arg(quotedName(schema)).toUtf8();
         if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
             throwSqliteError(db);
-        const QByteArray path = file.toUtf8();
-        sqlite3_bind_text(stmt, 1, path.constData(), static_cast<int>(path.size()),
-                          SQLITE_TRANSIENT);
+        const QByteArray uri = schemaFileUri(file, readOnly);
+        sqlite3_bind_text(stmt, 1, uri.constData(), static_cast<int>(uri.size()), SQLITE_TRANSIENT);
         const int rc = sqlite3_step(stmt);
         sqlite3_finalize(stmt);
         if (rc != SQLITE_DONE) throwSqliteError(db);
         try {
-            exec(db,
-                 QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(quotedName(schema)));
-            exec(db, QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(quotedName(schema)));
+            sqlite3_stmt* count = nullptr;
+            const QByteArray countSql = QStringLiteral("SELECT count(*) FROM %1.sqlite_master")
+                                            .arg(quotedName(schema))
+                                            .toUtf8();
+            if (sqlite3_prepare_v2(db, countSql.constData(), -1, &count, nullptr) != SQLITE_OK)
+                throwSqliteError(db);
+            const int step = sqlite3_step(count);
+            const qint64 objects = step == SQLITE_ROW ? sqlite3_column_int64(count, 0) : 0;
+            sqlite3_finalize(count);
+            if (step != SQLITE_ROW) throwSqliteError(db);
+            if (objects == 0)
+                throw notFound(
+                    QStringLiteral("schema file \"%1\" holds no server schema").arg(file));
+            // Sessions read while one writes. A commit writes the log without waiting for the
+            // disk, so a writer holds its lock for microseconds and others rarely wait; the
+            // database stays whole after a crash, a power cut may undo the last commits.
+            // A read-only file keeps its mode.
+            if (!readOnly) {
+                exec(db, QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(quotedName(schema)));
+                exec(db, QStringLiteral("PRAGMA %1.synchronous=NORMAL").arg(quotedName(schema)));
+            }
             // Reports read whole tables: map the files and keep more pages in memory.
             exec(db, QStringLiteral("PRAGMA %1.mmap_size=268435456").arg(quotedName(schema)));
             exec(db, QStringLiteral("PRAGMA %1.cache_size=-16384").arg(quotedName(schema)));
         } catch (const Error& e) {
+            if (e.code() == 12154) throw;
             throw Error(QStringLiteral("Schema %1 (%2): %3").arg(schema, file, e.message()),
                         e.code());
         }
     }
+}
+
+// How long a statement waits for another session's lock before it fails.
+constexpr std::chrono::milliseconds kBusyTimeout{5000};
+
+// Busy handler: tries again every millisecond until kBusyTimeout has passed. SQLite's own
+// timeout sleeps up to 100 ms between tries, and a session committing back to back frees its
+// lock for microseconds at a time, so a waiter that slow missed every chance and failed after
+// 5 s. SQLite counts the tries of one wait from 0, on the waiting thread.
+int waitForLock(void*, int attempt) {
+    thread_local std::chrono::steady_clock::time_point start;
+    const auto now = std::chrono::steady_clock::now();
+    if (attempt == 0) start = now;
+    if (now - start >= kBusyTimeout) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
 }
 
 // Runs a server extension call, turning foreign exceptions into db::Error.
@@ -121,7 +233,9 @@ std::unique_ptr<driver::Connection> openConnection(const ParamList& params) {
     const QString directory = serverDirectory(params);
 
     auto handle = std::make_shared<DatabaseHandle>();
-    if (sqlite3_open_v2(":memory:", &handle->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+    // URI names let the schema files be attached without ever creating one.
+    if (sqlite3_open_v2(":memory:", &handle->db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
                         nullptr) != SQLITE_OK) {
         throw Error(handle->db ? QString::fromUtf8(sqlite3_errmsg(handle->db))
                                : QStringLiteral("out of memory"));
@@ -131,12 +245,20 @@ std::unique_ptr<driver::Connection> openConnection(const ParamList& params) {
     // A quoted name that resolves to nothing is an error, never a string.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    sqlite3_busy_timeout(db, 5000);
+    // Set before the first statement touches a schema file, so that every one of them waits.
+    sqlite3_busy_handler(db, waitForLock, nullptr);
     handle->context.state.directory = directory;
 
     attachSchemas(db, directory, ext ? ext->schemaNames() : QStringList());
     exec(db,
          QStringLiteral("CREATE TEMP TABLE DUAL(DUMMY VARCHAR2(1)); INSERT INTO DUAL VALUES('X')"));
+    QStringList sessionTables;
+    for (const SessionTable& table : ext ? ext->sessionTables() : std::vector<SessionTable>()) {
+        // In the connection's temporary schema, so no other session and no server file sees it.
+        exec(db, QStringLiteral("CREATE TEMP TABLE %1 (%2)")
+                     .arg(quotedName(table.name.toUpper()), table.columns));
+        sessionTables << table.name.toUpper();
+    }
     registerDialectFunctions(db, &handle->context);
     if (ext) {
         serverCall([&] { ext->createSchema(db); });
@@ -145,7 +267,7 @@ std::unique_ptr<driver::Connection> openConnection(const ParamList& params) {
         serverCall([&] { ext->authenticate(db, user, params.value(QStringLiteral("PASSWORD"))); });
         handle->context.state.user = user.trimmed().toUpper();
     }
-    return std::make_unique<SqliteConnection>(std::move(handle));
+    return std::make_unique<SqliteConnection>(std::move(handle), std::move(sessionTables));
 }
 
 }  // namespace db::sqlite

@@ -16,9 +16,11 @@ VORKA_SERVER_API QStringList schemaNames();
 
 class VORKA_SERVER_API ServerFiles {
 public:
-    // Opens "<directory>/<lower(schema)>.db" for every schema, creating missing files (and the
-    // directory itself when `createDirectory`); throws db::Error with SQLite's message.
-    explicit ServerFiles(const QString& directory, bool createDirectory = false);
+    // Opens "<directory>/<lower(schema)>.db" for every schema; throws db::Error with SQLite's
+    // message, or an ORA-12154 text naming a missing directory or schema file. Only `create`
+    // (provisioning) creates them: the directory (mode 0700) and missing files (mode 0600, in
+    // write-ahead-log mode).
+    explicit ServerFiles(const QString& directory, bool create = false);
     ~ServerFiles();
     ServerFiles(const ServerFiles&) = delete;
     ServerFiles& operator=(const ServerFiles&) = delete;

@@ -116,6 +116,9 @@ TEST(DbErrors, BadServerDirectoryOrLoginIsRefused) {
     QFile plainFile(dir.filePath(QStringLiteral("plain")));
     ASSERT_TRUE(plainFile.open(QIODevice::WriteOnly));
     plainFile.close();
+    const QString provisioned = dir.filePath(QStringLiteral("server"));
+    QDir().mkdir(provisioned);
+    dbtest::provisionTestServer(provisioned);
     const struct {
         const char* name;
         QString server;
@@ -124,12 +127,11 @@ TEST(DbErrors, BadServerDirectoryOrLoginIsRefused) {
     } cases[] = {
         {"corrupt schema file", dir.path(), QStringLiteral("scott"), "not a database"},
         {"missing parent", dir.filePath(QStringLiteral("a/b/c")), QStringLiteral("scott"),
-         "cannot be created"},
+         "does not exist"},
         {"a file, not a directory", plainFile.fileName(), QStringLiteral("scott"),
          "not a directory"},
         {"no server name", QString(), QStringLiteral("scott"), "ORA-12162"},
-        {"wrong login", QDir(dir.path()).filePath(QStringLiteral("fresh")),
-         QStringLiteral("nobody"), "ORA-01017"},
+        {"wrong login", provisioned, QStringLiteral("nobody"), "ORA-01017"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,7 +1,10 @@
 // vorka-sql: script splitting and --bind values in process, and the tool end to end on a
 // server directory provisioned with a login.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -70,21 +73,34 @@ protected:
             server::HashCost::lowest());
     }
 
-    // Runs the tool on `script`; returns its exit code, standard output and error.
-    int run(const QString& script, const QStringList& extra, QString* out, QString* err) {
-        QProcess p;
+    // Starts the tool on `script` and server `server` (default the fixture's).
+    void start(QProcess& p, const QString& script, const QStringList& extra,
+               const QString& server = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VORKA_USER"), QStringLiteral("TESTER"));
         env.insert(QStringLiteral("VORKA_PASSWORD"), QStringLiteral("pw-test"));
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(VORKA_SQL_PATH),
-                QStringList{QStringLiteral("--db"), dir.path()} + extra);
+        p.start(
+            QStringLiteral(VORKA_SQL_PATH),
+            QStringList{QStringLiteral("--db"), server.isEmpty() ? dir.path() : server} + extra);
         p.write(script.toUtf8());
         p.closeWriteChannel();
-        if (!p.waitForFinished(60000)) return -1;
+    }
+
+    // Waits for a started tool; returns its exit code, standard output and error.
+    static int finish(QProcess& p, QString* out, QString* err) {
+        if (!p.waitForFinished(120000)) return -1;
         *out = QString::fromUtf8(p.readAllStandardOutput());
         *err = QString::fromUtf8(p.readAllStandardError());
-        return p.exitCode();
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    // Runs the tool on `script`; returns its exit code, standard output and error.
+    int run(const QString& script, const QStringList& extra, QString* out, QString* err,
+            const QString& server = {}) {
+        QProcess p;
+        start(p, script, extra, server);
+        return finish(p, out, err);
     }
 
     QTemporaryDir dir;
@@ -123,6 +139,102 @@ TEST_F(DbVorkaSqlTool, RefusesAWrongLoginWithoutShowingThePassword) {
     EXPECT_EQ(rc, 2);
     EXPECT_TRUE(err.contains(QStringLiteral("ORA-01017"))) << qPrintable(err);
     EXPECT_FALSE(err.contains(QStringLiteral("Wrong-Secret-1")));
+}
+
+// A mistyped or incomplete server is refused and stays as it was: nothing is created.
+TEST_F(DbVorkaSqlTool, RefusesAMissingServerOrSchemaFileWithoutCreatingIt) {
+    QTemporaryDir other;
+    const QString typo = other.filePath(QStringLiteral("typo"));
+    const QString incomplete = other.filePath(QStringLiteral("incomplete"));
+    QDir().mkdir(incomplete);
+    for (const QString& file : QDir(dir.path()).entryList(QDir::Files))
+        QFile::copy(dir.filePath(file), incomplete + QLatin1Char('/') + file);
+    ASSERT_TRUE(QFile::remove(incomplete + QStringLiteral("/vorka_pec.db")));
+    const struct {
+        QString server;
+        QString named;
+    } cases[] = {{typo, typo},
+                 {other.path(), other.filePath(QStringLiteral("vorka.db"))},
+                 {incomplete, incomplete + QStringLiteral("/vorka_pec.db")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.server.toStdString());
+        const QStringList before = QDir(other.path()).entryList(QDir::AllEntries | QDir::Hidden);
+        const QStringList beforeIncomplete = QDir(incomplete).entryList(QDir::Files);
+        QString out, err;
+        EXPECT_EQ(run(QStringLiteral("select count(*) from vorka_pec.recebimento_gado;"), {}, &out,
+                      &err, c.server),
+                  2);
+        EXPECT_TRUE(err.contains(QStringLiteral("ORA-12154"))) << qPrintable(err);
+        EXPECT_TRUE(err.contains(c.named)) << qPrintable(err);
+        EXPECT_TRUE(out.isEmpty());
+        EXPECT_EQ(QDir(other.path()).entryList(QDir::AllEntries | QDir::Hidden), before);
+        EXPECT_EQ(QDir(incomplete).entryList(QDir::Files), beforeIncomplete);
+    }
+}
+
+// Two processes inserting back to back in autocommit: each statement waits for the other's
+// lock, none fails and no row is lost.
+TEST_F(DbVorkaSqlTool, ConcurrentWritersWaitInsteadOfFailing) {
+    constexpr int kRows = 1500;
+    QString scripts[2];
+    for (int p = 0; p < 2; ++p)
+        for (int i = 0; i < kRows; ++i)
+            scripts[p] += QStringLiteral(
+                              "insert into vorka.mensagem_erro (chave, mensagem) values "
+                              "('W%1-%2', 'x');\n")
+                              .arg(p)
+                              .arg(i);
+    QString out, err;
+    ASSERT_EQ(run(QStringLiteral("select count(*) n from vorka.mensagem_erro;"), {}, &out, &err),
+              0);
+    const int before = out.split(QLatin1Char('\n')).value(1).toInt();
+    QProcess writers[2];
+    for (int p = 0; p < 2; ++p) start(writers[p], scripts[p], {});
+    for (QProcess& writer : writers) {
+        EXPECT_EQ(finish(writer, &out, &err), 0) << qPrintable(err.left(500));
+        EXPECT_FALSE(err.contains(QStringLiteral("locked"))) << qPrintable(err.left(500));
+    }
+    ASSERT_EQ(run(QStringLiteral("select count(*) n from vorka.mensagem_erro;"), {}, &out, &err),
+              0);
+    EXPECT_EQ(out.split(QLatin1Char('\n')).value(1).toInt(), before + 2 * kRows);
+}
+
+// Server files that cannot be written are still read; a write fails with a clear error.
+TEST_F(DbVorkaSqlTool, ReadOnlyServerAnswersQueriesAndRefusesWrites) {
+    QString out, err;
+    // A session has used the server, so its files are in write-ahead-log mode.
+    ASSERT_EQ(run(QStringLiteral("select count(*) n from vorka.mensagem_erro;"), {}, &out, &err),
+              0);
+    const QString expected = out;
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    for (const QString& file : files)
+        QFile::setPermissions(dir.filePath(file), QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                      QFileDevice::ReadOther);
+    const auto readOnlyDir = QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                             QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                             QFileDevice::ReadOther | QFileDevice::ExeOther;
+    QFile::setPermissions(dir.path(), readOnlyDir);
+
+    QProcess p;
+    // The superuser writes anything: run the tool as an ordinary user then.
+    if (::geteuid() == 0)
+        p.setChildProcessModifier([] {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+        });
+    start(p,
+          QStringLiteral("select count(*) n from vorka.mensagem_erro;\n"
+                         "insert into vorka.mensagem_erro (chave, mensagem) values ('RO', 'x');\n"),
+          {});
+    const int rc = finish(p, &out, &err);
+    QFile::setPermissions(dir.path(), readOnlyDir | QFileDevice::WriteOwner);
+    for (const QString& file : files)
+        QFile::setPermissions(dir.filePath(file), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_NE(rc, 99) << "cannot become an ordinary user";
+    EXPECT_EQ(rc, 1) << qPrintable(err);
+    EXPECT_EQ(out, expected);
+    EXPECT_TRUE(err.contains(QStringLiteral("line 2:")) && err.contains(QStringLiteral("readonly")))
+        << qPrintable(err);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), files);  // no journal was created
 }
 
 }  // namespace

@@ -86,14 +86,41 @@ QStringList TestServer::parameterlessFunctions() const {
     return {QStringLiteral("APP.PKG.GET_EMPRESA")};
 }
 
+std::vector<db::sqlite::SessionTable> TestServer::sessionTables() const {
+    return {{QStringLiteral("APP.PRIVADA"),
+             QStringLiteral("NAME VARCHAR2(60) NOT NULL, C_VALUE VARCHAR2(200)")}};
+}
+
 TestServer& TestServer::instance() {
     static TestServer server;
     db::sqlite::installServerExtension(&server);
     return server;
 }
 
+void provisionTestServer(const QString& directory) {
+    TestServer& server = TestServer::instance();
+    sqlite3* db = nullptr;
+    if (sqlite3_open(":memory:", &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        throw db::Error(QStringLiteral("cannot open SQLite"));
+    }
+    try {
+        for (const QString& schema : server.schemaNames()) {
+            const QByteArray sql = QStringLiteral("ATTACH DATABASE '%1/%2.db' AS %3")
+                                       .arg(directory, schema.toLower(), schema)
+                                       .toUtf8();
+            run(db, sql.constData());
+        }
+        server.createSchema(db);
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    sqlite3_close(db);
+}
+
 ScratchServer::ScratchServer() {
-    TestServer::instance();
+    provisionTestServer(dir_.path());
     database_ = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
     database_->setParams(params());
 }

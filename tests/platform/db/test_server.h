@@ -11,7 +11,8 @@
 namespace dbtest {
 
 // Schemas APP and FIS; login SCOTT/tiger; role APP_ROLE/s3cret; package APP.PKG with
-// GET_EMPRESA (no parentheses), DOBRO(x), procedures SET_EMPRESA(x), INSERE(id), FALHA.
+// GET_EMPRESA (no parentheses), DOBRO(x), procedures SET_EMPRESA(x), INSERE(id), FALHA; session
+// table APP.PRIVADA (NAME, C_VALUE).
 class TestServer : public db::sqlite::ServerExtension {
 public:
     QStringList schemaNames() const override;
@@ -23,11 +24,15 @@ public:
     bool callProcedure(sqlite3* db, db::sqlite::SessionState& state, const QString& name,
                        const std::vector<QVariant>& args) override;
     QStringList parameterlessFunctions() const override;
+    std::vector<db::sqlite::SessionTable> sessionTables() const override;
 
     static TestServer& instance();  // installs itself as the driver's extension
 };
 
-// A fresh server directory and a Database "Data_Base" logged in as SCOTT.
+// Creates the schema files of TestServer in an existing `directory`, as provisioning does.
+void provisionTestServer(const QString& directory);
+
+// A fresh, provisioned server directory and a Database "Data_Base" logged in as SCOTT.
 class ScratchServer {
 public:
     ScratchServer();

@@ -7,6 +7,8 @@
 
 #include "data/DataModule_Library.h"
 #include "data/QueryHelpers.h"
+#include "server/admin.h"
+#include "server/server_files.h"
 #include "spine_fixture.h"
 
 namespace {
@@ -66,6 +68,42 @@ TEST_F(SpineDataModuleTest, RefusedRoleStopsTheSequenceWithoutRevealingThePasswo
     // The connection stays open; the skipped statements are not retried.
     EXPECT_TRUE(database().connected());
     EXPECT_EQ(EmpresaAtual().toInt(), 0);
+}
+
+// The after-connect sequence binds the role password: any character works, and a suffix
+// written into the setting is part of the password, never SQL.
+TEST_F(SpineDataModuleTest, RolePasswordSettingIsBoundNeverPasted) {
+    const struct {
+        QString rolePassword;
+        QString setting;
+        bool enabled;
+    } cases[] = {
+        {"com espaços, 'aspas' e \"aspas\"", "com espaços, 'aspas' e \"aspas\"", true},
+        {"a;b\nc", "a;b\nc", true},
+        {"R0LE", "R0LE -- x", false},
+        {"R0LE", "R0LE", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting.toStdString());
+        {
+            server::ServerFiles files(server.directory());
+            server::setRolePassword(files.handle(), "VORKA_USER", c.rolePassword, 1000);
+        }
+        qputenv("VORKA_ROLE_PASSWORD", c.setting.toUtf8());
+        database().close();
+        useDefaultCompany(QVariant("5"));
+        QString refusal;
+        try {
+            EXPECT_EQ(EmpresaAtual().toInt(), 5);
+        } catch (const db::Error& error) {
+            refusal = error.message();
+        }
+        EXPECT_EQ(refusal.isEmpty(), c.enabled) << refusal.toStdString();
+        if (!c.enabled) {
+            EXPECT_TRUE(refusal.startsWith("ORA-01979")) << refusal.toStdString();
+        }
+    }
+    qputenv("VORKA_ROLE_PASSWORD", spine_test::kRolePassword.toUtf8());
 }
 
 TEST_F(SpineDataModuleTest, SetEmpresaSetsTheSessionsCompany) {

@@ -31,7 +31,7 @@ Server::Server(int hostCompany) {
     hostHandle_ = db::Session::defaultSession().open(loginParams(dir_.path()));
     hostDatabase_ = std::make_unique<db::Database>(QStringLiteral("Host_Db"));
     hostDatabase_->attach(hostHandle_);
-    hostExec("SET ROLE VORKA_USER IDENTIFIED BY " + kRolePassword);
+    hostExec("SET ROLE VORKA_USER IDENTIFIED BY :password", {{"password", kRolePassword}});
     hostExec("BEGIN VORKA.SET_NLS_PARAMETERS; END;");
     if (hostCompany > 0)
         hostExec("BEGIN VORKA.PKG_VORKA.SET_EMPRESA(:e); END;", {{"e", hostCompany}});

@@ -38,7 +38,7 @@ public:
     void setClockOffset(qint64 seconds);
 
     void addHandOverRow(const QString& name, const QVariant& value, int position);
-    int handOverRowCount();  // every row of vorka.vorka_session
+    int handOverRowCount();  // every row of vorka.vorka_session the host connection sees
 
 private:
     QTemporaryDir dir_;
