@@ -13,12 +13,12 @@
 #include <cmath>
 
 #include "db/db.h"
-#include "report/format.h"
 #include "report/generator.h"
 #include "report/output.h"
 #include "report/viewer.h"
 #include "report_test_support.h"
 #include "test_server.h"
+#include "text/format.h"
 
 namespace report {
 namespace {
@@ -342,7 +342,7 @@ TEST_F(ReportSample, PdfHoldsTheExpectedValuesOnTheExpectedPages) {
     // freight per head: Alfa heads = sum of 10 + i for i not divisible by 3
     double heads = 0;
     for (int i = 0; i < 24; ++i) heads += i % 3 == 0 ? 0 : 10 + i;
-    EXPECT_TRUE(p1.contains(formatNumber(std::round(26760.0 / heads * 100) * 0.01, F2)));
+    EXPECT_TRUE(p1.contains(text::formatNumber(std::round(26760.0 / heads * 100) * 0.01, F2)));
     // summary regions: the targets and the analysis with its negative result in parentheses
     EXPECT_TRUE(p4.contains(u"Metas") && p4.contains(u"Análise por Tipo de Frota"));
     EXPECT_TRUE(p4.contains(u"(20.004,00)"));  // Carreta: 39.996 - 60.000
