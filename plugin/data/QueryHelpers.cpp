@@ -4,7 +4,7 @@
 #include <QImageReader>
 
 #include "db/db.h"
-#include "ui/format_settings.h"
+#include "text/format.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ QVariant BuscaValor(const QString& table, const QString& column, const QString& 
                     QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" = :1")};
     if (!condition.isEmpty()) sql << QStringLiteral("AND (") + condition + ')';
     HelperQuery query(sql);
-    query.paramByName(QStringLiteral("1")).setAsString(ui::variantToStr(key));
+    query.paramByName(QStringLiteral("1")).setAsString(text::formatValue(key));
     query.open();
     if (query.eof()) return QVariant();
     return query.field(0).value();

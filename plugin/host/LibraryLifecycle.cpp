@@ -12,9 +12,9 @@
 #include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"
+#include "text/format.h"
 #include "ui/application.h"
 #include "ui/component_pack.h"
-#include "ui/format_settings.h"
 
 namespace host {
 namespace {
@@ -74,7 +74,7 @@ void libraryStartup() {
     F_PesquisaGlobal5 = app.create<TF_PesquisaGlobal5>();
     F_Erro = app.create<TF_Erro>();
     DataModule_Library = app.create<TDataModule_Library>();
-    ui::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    text::setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
 }
 
 void releaseLibrary() {

@@ -4,6 +4,7 @@
 // VORKA_PASSWORD, which keeps the password off the command line.
 #include <QCoreApplication>
 #include <QFile>
+#include <QLocale>
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
@@ -75,6 +76,8 @@ void runStatement(db::Query& query, const vorkasql::ScriptStatement& statement,
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // The output is data: numbers read with a '.' whatever the environment's locale is.
+    QLocale::setDefault(QLocale::c());
     QStringList args = app.arguments().mid(1);
     Options options;
     try {

@@ -4,6 +4,7 @@
 #include "../sqlite/tokenizer.h"
 #include "db/db.h"
 #include "db/driver.h"
+#include "text/format.h"
 #include "value_text.h"
 
 namespace db {
@@ -352,25 +353,11 @@ double textToDouble(const QString& text) {
 }
 }  // namespace
 
+// The library's text of the value (short date, decimal separator); a blob's bytes as text.
 QString Field::asString() const {
     const QVariant v = value();
-    switch (v.typeId()) {
-        case QMetaType::UnknownType:
-            return {};
-        case QMetaType::Double:
-            return numberText(v.toDouble(), true);
-        case QMetaType::LongLong:
-            return numberText(v.toLongLong());
-        case QMetaType::QDateTime: {
-            const QDateTime dt = v.toDateTime();
-            return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd/MM/yyyy"))
-                                            : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-        }
-        case QMetaType::QByteArray:
-            return QString::fromUtf8(v.toByteArray());
-        default:
-            return v.toString();
-    }
+    if (v.typeId() == QMetaType::QByteArray) return QString::fromUtf8(v.toByteArray());
+    return text::formatValue(v);
 }
 
 qint64 Field::asInteger() const {

@@ -8,7 +8,7 @@ QString numberText(qint64 value) {
     return QString::number(value);
 }
 
-QString numberText(double value, bool leadingZero) {
+QString numberText(double value) {
     if (std::isnan(value)) return QStringLiteral("NaN");
     if (std::isinf(value)) return value > 0 ? QStringLiteral("~") : QStringLiteral("-~");
     if (value == std::trunc(value) && std::fabs(value) < 1e15)
@@ -28,12 +28,10 @@ QString numberText(double value, bool leadingZero) {
             if (text.endsWith(QLatin1Char('.'))) text.chop(1);
         }
     }
-    if (!leadingZero) {
-        if (text.startsWith(QLatin1String("0.")))
-            text.remove(0, 1);
-        else if (text.startsWith(QLatin1String("-0.")))
-            text.remove(1, 1);
-    }
+    if (text.startsWith(QLatin1String("0.")))
+        text.remove(0, 1);
+    else if (text.startsWith(QLatin1String("-0.")))
+        text.remove(1, 1);
     return text;
 }
 

@@ -1,5 +1,6 @@
-// Text forms shared by the engine and its driver: numbers as Oracle prints them and the one
-// stored form of dates, "YYYY-MM-DD HH:MM:SS".
+// The server's text forms, shared by the engine and its driver: numbers as Oracle converts them
+// in SQL and the one stored form of dates, "YYYY-MM-DD HH:MM:SS". They never depend on the
+// locale; the text shown to a user comes from text/format.h.
 #pragma once
 
 #include <QDateTime>
@@ -9,8 +10,8 @@
 namespace db {
 
 // 1 not 1.0; up to 15 significant digits; ".5" without the leading zero, as Oracle converts
-// a number to text. With `leadingZero` the client form "0.5" is produced instead.
-QString numberText(double value, bool leadingZero = false);
+// a number to text.
+QString numberText(double value);
 QString numberText(qint64 value);
 
 QString dateTimeText(const QDateTime& value);  // "YYYY-MM-DD HH:MM:SS"

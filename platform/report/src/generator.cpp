@@ -7,11 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "report/format.h"
 #include "report/units.h"
 #include "row_cursor.h"
+#include "text/format.h"
 #include "text_metrics.h"
-#include "value_formatter.h"
 
 namespace report {
 
@@ -112,7 +111,7 @@ public:
     const GenerationObserver& observer;
     QDateTime printTime;
     TextMetrics metrics;
-    ValueFormatter formatter;  // the default locale when the generation starts
+    text::Formatter formatter;  // the conventions when the generation starts
 
     // Band events and rules; false when the band is hidden afterwards.
     bool prepare(Band& band, Report& report) {
@@ -327,7 +326,7 @@ void Walker::accumulate() {
         } else {
             const QVariant v = cursor_.value(calcFields_[i]);
             if (v.isNull()) continue;
-            const std::optional<double> number = numberIn(v);
+            const std::optional<double> number = text::numberIn(v);
             CalcState::add(c, number ? *number : v.toDouble());
         }
     }
@@ -545,7 +544,7 @@ double Engine::composeComponent(Component& c, Report& report, const RowCursor& c
         case ComponentKind::DBText: {
             auto& t = static_cast<DBText&>(c);
             const QVariant v = fieldValue(t.pipeline, t.field);
-            const std::optional<double> number = numberIn(v);
+            const std::optional<double> number = text::numberIn(v);
             addText(out, t, formatter.value(v, t.displayFormat, t.blankWhenZero), number, false,
                     pageFrame);
             break;
@@ -558,7 +557,7 @@ double Engine::composeComponent(Component& c, Report& report, const RowCursor& c
         }
         case ComponentKind::Variable: {
             auto& t = static_cast<Variable&>(c);
-            const std::optional<double> number = numberIn(t.value);
+            const std::optional<double> number = text::numberIn(t.value);
             addText(out, t, formatter.value(t.value, t.displayFormat, t.blankWhenZero), number,
                     false, pageFrame);
             break;

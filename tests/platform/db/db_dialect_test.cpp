@@ -149,7 +149,7 @@ TEST_F(DbDialect, FieldKindsAndNames) {
               QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
     EXPECT_EQ(q.fieldByName(QStringLiteral("P_N")).asString(), QStringLiteral("7"));
     EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("valor")).asFloat(), 2.5);
-    EXPECT_EQ(q.fieldByName(QStringLiteral("valor")).asString(), QStringLiteral("2.5"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("valor")).asString(), QStringLiteral("2,5"));  // pt_BR
     EXPECT_EQ(q.fieldByName(QStringLiteral("id")).asString(), QStringLiteral("3"));
     EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("id")).asFloat(), 3.0);
     const QDateTime now = QDateTime::currentDateTime();

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "scoped_locale.h"
+
 namespace dbtest {
 
 using db::sqlite::SessionState;
@@ -135,6 +137,7 @@ db::ParamList ScratchServer::params() const {
 }
 
 QStringList ScratchServer::rows(const QString& sql) {
+    const frete_test::ScopedLocale data(QLocale::c());  // numbers as Oracle's text: "2.5"
     db::Query q;
     q.setDatabaseName(QStringLiteral("data_base"));
     q.setSql({sql});

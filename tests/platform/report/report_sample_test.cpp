@@ -13,12 +13,12 @@
 #include <cmath>
 
 #include "db/db.h"
-#include "report/format.h"
 #include "report/generator.h"
 #include "report/print.h"
 #include "report/viewer.h"
 #include "report_test_support.h"
 #include "test_server.h"
+#include "text/format.h"
 
 namespace report {
 namespace {

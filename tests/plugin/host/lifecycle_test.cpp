@@ -14,11 +14,12 @@
 #include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "reports/freight_purchase/U_Rel_Frete_Compra.h"
+#include "scoped_locale.h"
 #include "spine_fixture.h"
+#include "text/format.h"
 #include "ui/application.h"
 #include "ui/component_pack.h"
 #include "ui/event_binding.h"
-#include "ui/format_settings.h"
 
 namespace {
 
@@ -31,7 +32,10 @@ TEST_F(SpineLibraryTest, LoadCreatesTheLibraryWideInstancesWithoutDatabaseWork) 
     EXPECT_FALSE(F_Erro.isNull());
     ASSERT_FALSE(DataModule_Library.isNull());
     EXPECT_FALSE(DataModule_Library->Database1.connected());
-    EXPECT_EQ(ui::formatSettings().shortDateFormat, "dd/mm/yyyy");
+    {  // the library's short date, whatever the process locale's is
+        const frete_test::ScopedLocale process(QLocale(QLocale::English, QLocale::UnitedStates));
+        EXPECT_EQ(text::shortDateFormat(), "dd/mm/yyyy");
+    }
     EXPECT_TRUE(ui::ComponentPack::instance().cleanupPending());
     EXPECT_FALSE(ui::Application::instance()->hasMainWindow());  // created by DBSync
     EXPECT_FALSE(ui::Application::instance()->hasCustomExceptionHandler());

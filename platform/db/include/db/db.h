@@ -140,8 +140,8 @@ public:
     QString name() const;
     FieldKind kind() const;
     bool isNull() const;
-    QVariant value() const;  // QString, qint64, double, QDateTime, QByteArray or null
-    QString asString() const;
+    QVariant value() const;    // QString, qint64, double, QDateTime, QByteArray or null
+    QString asString() const;  // as text/format.h prints the value: short date, decimal separator
     qint64 asInteger() const;
     double asFloat() const;
     QDateTime asDateTime() const;

@@ -99,7 +99,7 @@ public:
     QColor background;  // invalid: transparent
     HAlign alignment = HAlign::Left;
     bool autoSize = false;
-    QString displayFormat;  // see format.h
+    QString displayFormat;  // see text/format.h
     bool blankWhenZero = false;
 };
 

@@ -1,4 +1,5 @@
-#include "report/format.h"
+// Number and date patterns, compiled once and applied to many values.
+#include "text/format.h"
 
 #include <QStringList>
 #include <QVarLengthArray>
@@ -7,9 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "value_formatter.h"
-
-namespace report {
+namespace text {
 namespace {
 
 struct NumberSection {
@@ -101,27 +100,23 @@ NumberPattern compileNumberPattern(const QString& pattern) {
     return p;
 }
 
-struct Separators {
-    QString group;
-    QString decimal;
-};
-
 // Decimal digits of |value| rounded half away from zero to the section's decimals, with a '.'
-// before the decimals.
+// before the decimals. A pattern may ask for any number of decimals: only the digits of the
+// rounded integer sit in a fixed buffer, the zeros in front of them go straight to `out`.
 void roundedDigits(double magnitude, const NumberSection& s, QVarLengthArray<char16_t, 64>& out) {
     const int decimals = s.maxDecimals;
     const double scaled = magnitude * s.scale;
     if (scaled < 9007199254740992.0) {  // 2^53: exact integers, round half away from zero
         auto r = static_cast<qulonglong>(std::round(scaled));
-        char16_t reversed[24];
+        char16_t reversed[20];  // the digits of a 64-bit integer
         int n = 0;
         do {
             reversed[n++] = static_cast<char16_t>(u'0' + r % 10);
             r /= 10;
         } while (r);
-        while (n <= decimals) reversed[n++] = u'0';  // at least one integer digit
-        for (int i = n; i-- > 0;) {
-            out.append(reversed[i]);
+        const int width = std::max(n, decimals + 1);  // at least one integer digit
+        for (int i = width; i-- > 0;) {
+            out.append(i < n ? reversed[i] : u'0');
             if (i == decimals && decimals > 0) out.append(u'.');
         }
         return;
@@ -130,7 +125,7 @@ void roundedDigits(double magnitude, const NumberSection& s, QVarLengthArray<cha
     out.append(reinterpret_cast<const char16_t*>(digits.constData()), digits.size());
 }
 
-QString applySection(double magnitude, const NumberSection& s, const Separators& sep) {
+QString applySection(double magnitude, const NumberSection& s, const Conventions& with) {
     if (!s.hasPlaceholder) return s.prefix;
     QVarLengthArray<char16_t, 64> digits;
     roundedDigits(magnitude, s, digits);
@@ -151,21 +146,24 @@ QString applySection(double magnitude, const NumberSection& s, const Separators&
     };
     add(s.prefix);
     for (qsizetype i = 0; i < intDigits; ++i) {
-        if (grouped && i > 0 && (intDigits - i) % 3 == 0) add(sep.group);
+        if (grouped && i > 0 && (intDigits - i) % 3 == 0) add(with.thousandSeparator);
         out.append(i < padding ? u'0' : intPart[i - padding].unicode());
     }
     if (!decPart.isEmpty()) {
-        add(sep.decimal);
+        add(with.decimalSeparator);
         add(decPart);
     }
     add(s.suffix);
     return QString(reinterpret_cast<const QChar*>(out.constData()), out.size());
 }
 
-QString plainNumber(double value, const QLocale& locale) {
-    QLocale plain = locale;
-    plain.setNumberOptions(QLocale::OmitGroupSeparator);
-    return plain.toString(value, 'g', 15);
+// The general form: up to 15 significant digits, the decimal separator of the conventions, no
+// thousands separators; exponent form only where the digits would not fit.
+QString generalNumber(double value, const Conventions& with) {
+    QString text = QString::number(value, 'g', 15);
+    const qsizetype point = text.indexOf(u'.');
+    if (point >= 0) text.replace(point, 1, with.decimalSeparator);
+    return text;
 }
 
 // Decimal text of an integer variant, as QString::number(value.toLongLong()) gives it.
@@ -175,6 +173,8 @@ QString integerText(const QVariant& value) {
         v = *static_cast<const qlonglong*>(value.constData());
     else if (value.typeId() == QMetaType::Int)
         v = *static_cast<const int*>(value.constData());
+    else if (value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::UInt)
+        return QString::number(value.toULongLong());
     else
         return QString::number(value.toLongLong());
     char16_t reversed[24];
@@ -272,11 +272,10 @@ void appendNumber(QString& out, int value, int count) {
     appendPadded(out, value, count == 1 ? 1 : 2);
 }
 
-QString applyDatePattern(const DatePattern& tokens, const QDateTime& value, const QLocale& locale) {
+QString applyDatePattern(const DatePattern& tokens, const QDate& d, const QTime& t,
+                         const QLocale& locale) {
     int year = 0, month = 0, day = 0;
-    const QDate d = value.date();
     d.getDate(&year, &month, &day);
-    const QTime t = value.time();
     QString out;
     out.reserve(24);
     for (const DateToken& token : tokens) {
@@ -354,53 +353,44 @@ private:
     std::vector<Entry> entries_;
 };
 
-QString& defaultDateOverride() {
-    static QString pattern;
-    return pattern;
-}
-
-QString localeShortDate(const QLocale& locale) {
-    QString qtFormat = locale.dateFormat(QLocale::ShortFormat);
-    return qtFormat.replace(u'M', u'm');
+// The number's text by a compiled pattern: the zero section when the value rounds to zero, the
+// negative one (or a leading minus) below zero.
+QString applyNumberPattern(double value, const NumberPattern& p, const Conventions& with) {
+    const double magnitude = std::fabs(value);
+    const bool zero = magnitude == 0.0 || std::round(magnitude * p.positive.scale) == 0.0;
+    if (zero && p.zero) return applySection(0.0, *p.zero, with);
+    if (value < 0 && !zero) {
+        if (p.negative) return applySection(magnitude, *p.negative, with);
+        return u'-' + applySection(magnitude, p.positive, with);
+    }
+    return applySection(magnitude, p.positive, with);
 }
 
 }  // namespace
 
-struct ValueFormatter::Caches {
-    std::optional<Separators> separators;
-    QString shortDate;  // the locale's, read when first needed
+struct Formatter::Caches {
     PatternCache<NumberPattern> numbers;
     PatternCache<DatePattern> dates;
 };
 
-ValueFormatter::ValueFormatter(const QLocale& locale)
-    : locale_(locale), caches_(std::make_unique<Caches>()) {}
+Formatter::Formatter(Conventions with)
+    : with_(std::move(with)), caches_(std::make_unique<Caches>()) {}
 
-ValueFormatter::~ValueFormatter() = default;
+Formatter::~Formatter() = default;
 
-QString ValueFormatter::number(double value, const QString& pattern) {
+QString Formatter::number(double value, const QString& pattern) {
     if (!std::isfinite(value)) return QString();
-    if (pattern.isEmpty()) return plainNumber(value, locale_);
-    const NumberPattern& p = caches_->numbers.get(pattern, compileNumberPattern);
-    if (!caches_->separators)
-        caches_->separators = Separators{locale_.groupSeparator(), locale_.decimalPoint()};
-    const Separators& sep = *caches_->separators;
-    const double magnitude = std::fabs(value);
-    const bool zero = std::round(magnitude * p.positive.scale) == 0.0;
-    if (zero && p.zero) return applySection(0.0, *p.zero, sep);
-    if (value < 0 && !zero) {
-        if (p.negative) return applySection(magnitude, *p.negative, sep);
-        return u'-' + applySection(magnitude, p.positive, sep);
-    }
-    return applySection(magnitude, p.positive, sep);
+    if (pattern.isEmpty()) return generalNumber(value, with_);
+    return applyNumberPattern(value, caches_->numbers.get(pattern, compileNumberPattern), with_);
 }
 
-QString ValueFormatter::dateTime(const QDateTime& value, const QString& pattern) {
+QString Formatter::dateTime(const QDateTime& value, const QString& pattern) {
     if (!value.isValid()) return QString();
-    return applyDatePattern(caches_->dates.get(pattern, compileDatePattern), value, locale_);
+    return applyDatePattern(caches_->dates.get(pattern, compileDatePattern), value.date(),
+                            value.time(), with_.locale);
 }
 
-QString ValueFormatter::value(const QVariant& value, const QString& pattern, bool blankWhenZero) {
+QString Formatter::value(const QVariant& value, const QString& pattern, bool blankWhenZero) {
     if (!value.isValid() || value.isNull()) return QString();
     if (const std::optional<double> held = numberIn(value)) {
         const double number = *held;
@@ -415,19 +405,13 @@ QString ValueFormatter::value(const QVariant& value, const QString& pattern, boo
         case QMetaType::QDate: {
             const QDateTime dt = value.toDateTime();
             if (!pattern.isEmpty()) return dateTime(dt, pattern);
-            if (defaultDateOverride().isEmpty() && caches_->shortDate.isEmpty())
-                caches_->shortDate = localeShortDate(locale_);
-            QString text = dateTime(
-                dt, defaultDateOverride().isEmpty() ? caches_->shortDate : defaultDateOverride());
-            if (dt.time() != QTime(0, 0)) {
-                static const QString time = QStringLiteral("hh:nn:ss");
-                text += u' ' + dateTime(dt, time);
-            }
+            QString text = dateTime(dt, with_.shortDateFormat);
+            if (dt.time() != QTime(0, 0)) text += u' ' + dateTime(dt, with_.longTimeFormat);
             return text;
         }
         case QMetaType::QTime:
             return dateTime(QDateTime(QDate(1899, 12, 30), value.toTime()),
-                            pattern.isEmpty() ? QStringLiteral("hh:nn:ss") : pattern);
+                            pattern.isEmpty() ? with_.longTimeFormat : pattern);
         case QMetaType::QByteArray:
             return QString();
         case QMetaType::Bool:
@@ -437,21 +421,26 @@ QString ValueFormatter::value(const QVariant& value, const QString& pattern, boo
     }
 }
 
-QString formatNumber(double value, const QString& pattern, const QLocale& locale) {
-    return ValueFormatter(locale).number(value, pattern);
+QString formatNumber(double value, const QString& pattern, const Conventions& with) {
+    if (!std::isfinite(value)) return QString();
+    if (pattern.isEmpty()) return generalNumber(value, with);
+    return applyNumberPattern(value, compileNumberPattern(pattern), with);
 }
 
-QString formatDateTime(const QDateTime& value, const QString& pattern, const QLocale& locale) {
-    return ValueFormatter(locale).dateTime(value, pattern);
+QString formatDateTime(const QDateTime& value, const QString& pattern, const Conventions& with) {
+    if (!value.isValid()) return QString();
+    return applyDatePattern(compileDatePattern(pattern), value.date(), value.time(), with.locale);
 }
 
-QString defaultDateFormat(const QLocale& locale) {
-    if (!defaultDateOverride().isEmpty()) return defaultDateOverride();
-    return localeShortDate(locale);
+QString formatValue(const QVariant& value, const QString& pattern, bool blankWhenZero,
+                    const Conventions& with) {
+    return Formatter(with).value(value, pattern, blankWhenZero);
 }
 
-void setDefaultDateFormat(const QString& pattern) {
-    defaultDateOverride() = pattern;
+QString dateToStr(const QDate& date) {
+    if (!date.isValid()) return QString();
+    const QLocale locale;
+    return applyDatePattern(compileDatePattern(shortDateFormat(locale)), date, QTime(0, 0), locale);
 }
 
 std::optional<double> numberIn(const QVariant& value) {
@@ -478,9 +467,4 @@ std::optional<double> numberIn(const QVariant& value) {
     }
 }
 
-QString formatValue(const QVariant& value, const QString& pattern, bool blankWhenZero,
-                    const QLocale& locale) {
-    return ValueFormatter(locale).value(value, pattern, blankWhenZero);
-}
-
-}  // namespace report
+}  // namespace text
