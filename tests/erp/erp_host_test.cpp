@@ -3,7 +3,9 @@
 
 #include <QProcess>
 
-#include "spine_fixture.h"
+#include "plugin_fixture.h"
+#include "reference_file.h"
+#include "scoped_env.h"
 
 namespace {
 
@@ -14,7 +16,7 @@ struct HostRun {
 
 HostRun runHost(const QStringList& arguments) {
     QProcess process;
-    process.setProgram(spine_test::buildDir() + "/bin/erp-host");
+    process.setProgram(plugin_test::buildDir() + "/bin/erp-host");
     process.setArguments(arguments);
     process.start();
     EXPECT_TRUE(process.waitForFinished(120000));
@@ -23,29 +25,29 @@ HostRun runHost(const QStringList& arguments) {
             QString::fromUtf8(process.readAllStandardError())};
 }
 
-TEST(SpineErpHost, ScriptedRunsHandOverAndExitCleanly) {
-    spine_test::Server server;  // its deployment settings are the host's environment too
+TEST(ErpHost, ScriptedRunsHandOverAndExitCleanly) {
+    plugin_test::Server server;  // its deployment settings are the host's environment too
     for (const char* mode : {"modal", "modeless"}) {
         SCOPED_TRACE(mode);
         const HostRun run = runHost({"--db", server.directory(), "--language", "2", "--company",
                                      "3", "--open-report", mode, "--close-after", "300"});
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(server.handOverRowCount(), 0);  // DBSync took them
-        EXPECT_FALSE(run.err.contains(spine_test::kPassword));
-        EXPECT_FALSE(run.err.contains(spine_test::kRolePassword));
+        EXPECT_FALSE(run.err.contains(plugin_test::kPassword));
+        EXPECT_FALSE(run.err.contains(plugin_test::kRolePassword));
     }
 }
 
-TEST(SpineErpHost, RefusedLoginIsAClearErrorWithoutThePassword) {
-    spine_test::Server server;
-    qputenv("VORKA_PASSWORD", "senha-errada");
+TEST(ErpHost, RefusedLoginIsAClearErrorWithoutThePassword) {
+    plugin_test::Server server;
+    const testsupport::ScopedEnv wrongPassword("VORKA_PASSWORD", "senha-errada");
     const HostRun run = runHost({"--db", server.directory(), "--close-after", "0"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains("ORA-01017")) << run.err.toStdString();
     EXPECT_FALSE(run.err.contains("senha-errada"));
 }
 
-TEST(SpineErpHost, BadOptionsAreRefused) {
+TEST(ErpHost, BadOptionsAreRefused) {
     for (const QStringList& arguments :
          {QStringList{"--language", "x"}, QStringList{"--open-report", "sideways"}}) {
         const HostRun run = runHost(arguments);
@@ -54,10 +56,13 @@ TEST(SpineErpHost, BadOptionsAreRefused) {
     }
 }
 
-TEST(SpineErpHost, DumpsTheRegistryWithoutADatabase) {
+TEST(ErpHost, DumpsTheRegistryWithoutADatabase) {
     const HostRun run = runHost({"--dump-registry", "--db", "/nonexistent"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_FALSE(run.out.isEmpty());
+    EXPECT_TRUE(testsupport::matchesReference(
+        run.out.toUtf8(),
+        QStringLiteral(FRETE_TEST_SOURCE_DIR "/tests/plugin/services/registry_listing.txt"),
+        "build/bin/erp-host --dump-registry > tests/plugin/services/registry_listing.txt"));
 }
 
 }  // namespace

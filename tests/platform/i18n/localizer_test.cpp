@@ -8,7 +8,7 @@
 
 namespace {
 
-class SpineLocalizerTest : public ::testing::Test {
+class I18nLocalizer : public ::testing::Test {
 protected:
     void SetUp() override { i18n::Localizer::loadBuiltInTexts(); }
     void TearDown() override { i18n::Localizer::unloadBuiltInTexts(); }
@@ -25,7 +25,7 @@ protected:
     i18n::Localizer localizer;
 };
 
-TEST_F(SpineLocalizerTest, ReadsTranslationsInFileOrderIncludingEmptyOnes) {
+TEST_F(I18nLocalizer, ReadsTranslationsInFileOrderIncludingEmptyOnes) {
     const QString path = write(
         "; localização\n"
         "[English]\n"
@@ -47,7 +47,7 @@ TEST_F(SpineLocalizerTest, ReadsTranslationsInFileOrderIncludingEmptyOnes) {
     EXPECT_EQ(localizer.text("ButtonCancel"), "Cancel");
 }
 
-TEST_F(SpineLocalizerTest, CorruptFilesAreRefusedWithTheLineAndChangeNothing) {
+TEST_F(I18nLocalizer, CorruptFilesAreRefusedWithTheLineAndChangeNothing) {
     ASSERT_TRUE(localizer.loadFromFile(write("[A]\nGridNoData=a\n[B]\nGridNoData=b\n")));
     localizer.setLanguageIndex(1);
     localizer.setActive(true);
@@ -66,13 +66,13 @@ TEST_F(SpineLocalizerTest, CorruptFilesAreRefusedWithTheLineAndChangeNothing) {
     }
 }
 
-TEST_F(SpineLocalizerTest, MissingFileIsAnError) {
+TEST_F(I18nLocalizer, MissingFileIsAnError) {
     QString error;
     EXPECT_FALSE(localizer.loadFromFile(dir.filePath("nao-existe.ini"), &error));
     EXPECT_TRUE(error.contains("cannot be opened"));
 }
 
-TEST_F(SpineLocalizerTest, BuiltInTextsExistOnlyWhileThePackIsStarted) {
+TEST_F(I18nLocalizer, BuiltInTextsExistOnlyWhileThePackIsStarted) {
     EXPECT_EQ(localizer.text("ButtonOk"), "OK");
     i18n::Localizer::unloadBuiltInTexts();
     EXPECT_TRUE(i18n::Localizer::builtInTexts().isEmpty());

@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(SpineFormatSettings, ClassicPatternsBecomeQtPatterns) {
+TEST(UiFormatSettings, ClassicPatternsBecomeQtPatterns) {
     const std::pair<const char*, const char*> cases[] = {
         {"dd/mm/yyyy", "dd/MM/yyyy"},
         {"hh:nn:ss", "hh:mm:ss"},
@@ -20,7 +20,7 @@ TEST(SpineFormatSettings, ClassicPatternsBecomeQtPatterns) {
     for (auto [classic, qt] : cases) EXPECT_EQ(ui::toQtPattern(classic), qt) << classic;
 }
 
-TEST(SpineFormatSettings, DatesFollowTheShortDateFormat) {
+TEST(UiFormatSettings, DatesFollowTheShortDateFormat) {
     EXPECT_EQ(ui::dateToStr(QDate(2024, 3, 5)), "05/03/2024");
     EXPECT_EQ(ui::strToDate("05/03/2024"), QDate(2024, 3, 5));
     EXPECT_FALSE(ui::strToDate("2024-03-05").isValid());
@@ -29,7 +29,7 @@ TEST(SpineFormatSettings, DatesFollowTheShortDateFormat) {
               "05/03/2024 14:07:09");
 }
 
-TEST(SpineFormatSettings, VariantsAsText) {
+TEST(UiFormatSettings, VariantsAsText) {
     // The test main runs with the pt_BR locale: decimal comma, no group separator.
     EXPECT_EQ(ui::variantToStr(QVariant(123)), "123");
     EXPECT_EQ(ui::variantToStr(QVariant(123.0)), "123");

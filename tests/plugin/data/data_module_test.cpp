@@ -7,13 +7,14 @@
 
 #include "data/DataModule_Library.h"
 #include "data/QueryHelpers.h"
-#include "spine_fixture.h"
+#include "plugin_fixture.h"
+#include "scoped_env.h"
 
 namespace {
 
-using spine_test::SpineLibraryTest;
+using plugin_test::LoadedLibrary;
 
-class SpineDataModuleTest : public SpineLibraryTest {
+class DataModule : public LoadedLibrary {
 protected:
     db::Database& database() { return DataModule_Library->Database1; }
 
@@ -27,11 +28,11 @@ protected:
     }
 };
 
-TEST_F(SpineDataModuleTest, DefaultParametersComeFromTheDeploymentSettings) {
+TEST_F(DataModule, DefaultParametersComeFromTheDeploymentSettings) {
     const db::ParamList& params = database().params();
     EXPECT_EQ(params.lines().size(), 21);
     EXPECT_EQ(params.lines().first(), "SERVER NAME=" + server.directory());
-    EXPECT_EQ(params.value("user name"), spine_test::kUser);
+    EXPECT_EQ(params.value("user name"), plugin_test::kUser);
     EXPECT_EQ(params.value("SQLPASSTHRU MODE"), "SHARED AUTOCOMMIT");
     EXPECT_EQ(params.lines().last(), "DEFAULT COMPANY=1");
     EXPECT_FALSE(database().connected());
@@ -40,7 +41,7 @@ TEST_F(SpineDataModuleTest, DefaultParametersComeFromTheDeploymentSettings) {
     EXPECT_EQ(DataModule_Library->siLangDispatcher_Main->activeLanguage(), 1);
 }
 
-TEST_F(SpineDataModuleTest, SelfOpenedConnectionTellsTheServerTheDefaultCompany) {
+TEST_F(DataModule, SelfOpenedConnectionTellsTheServerTheDefaultCompany) {
     const std::pair<QVariant, int> cases[] = {
         {QVariant(), 1},                           // missing
         {QVariant("7"), 7}, {QVariant("abc"), 1},  // not a number
@@ -54,9 +55,9 @@ TEST_F(SpineDataModuleTest, SelfOpenedConnectionTellsTheServerTheDefaultCompany)
     }
 }
 
-TEST_F(SpineDataModuleTest, RefusedRoleStopsTheSequenceWithoutRevealingThePassword) {
+TEST_F(DataModule, RefusedRoleStopsTheSequenceWithoutRevealingThePassword) {
     const QByteArray wrong = "WRONGROLEPASSWORD123";
-    qputenv("VORKA_ROLE_PASSWORD", wrong);
+    const testsupport::ScopedEnv wrongRole("VORKA_ROLE_PASSWORD", wrong);
     try {
         EmpresaAtual();
         ADD_FAILURE() << "the refused role must reach the caller";
@@ -68,12 +69,12 @@ TEST_F(SpineDataModuleTest, RefusedRoleStopsTheSequenceWithoutRevealingThePasswo
     EXPECT_EQ(EmpresaAtual().toInt(), 0);
 }
 
-TEST_F(SpineDataModuleTest, SetEmpresaSetsTheSessionsCompany) {
+TEST_F(DataModule, SetEmpresaSetsTheSessionsCompany) {
     DataModule_Library->SetEmpresa(4);
     EXPECT_EQ(EmpresaAtual().toInt(), 4);
 }
 
-class SpineLocalizationFileTest : public SpineDataModuleTest {
+class DataLocalizationFile : public DataModule {
 protected:
     QTemporaryDir folder;
 
@@ -85,7 +86,7 @@ protected:
     i18n::Localizer& localizer() { return DataModule_Library->cxLocalizer; }
 };
 
-TEST_F(SpineLocalizationFileTest, TakesTheSecondTranslationLoweredToTheLastPresent) {
+TEST_F(DataLocalizationFile, TakesTheSecondTranslationLoweredToTheLastPresent) {
     const std::tuple<QByteArray, int, QString> cases[] = {
         {"[English]\nButtonCancel=Cancel\n[Português]\nButtonCancel=Cancelar\n[Español]\n", 1,
          "Cancelar"},
@@ -101,7 +102,7 @@ TEST_F(SpineLocalizationFileTest, TakesTheSecondTranslationLoweredToTheLastPrese
     }
 }
 
-TEST_F(SpineLocalizationFileTest, MissingOrCorruptFileKeepsTheBuiltInTexts) {
+TEST_F(DataLocalizationFile, MissingOrCorruptFileKeepsTheBuiltInTexts) {
     DataModule_Library->loadLocalization(folder.path());
     EXPECT_FALSE(localizer().active());
     writeFile("ButtonCancel=Cancelar\n[Português]\n");

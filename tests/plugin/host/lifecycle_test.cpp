@@ -11,8 +11,8 @@
 #include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"
+#include "plugin_fixture.h"
 #include "reports/freight_purchase/U_Rel_Frete_Compra.h"
-#include "spine_fixture.h"
 #include "ui/application.h"
 #include "ui/component_pack.h"
 #include "ui/event_binding.h"
@@ -20,9 +20,9 @@
 
 namespace {
 
-using spine_test::SpineLibraryTest;
+class HostLifecycle : public plugin_test::LoadedLibrary {};
 
-TEST_F(SpineLibraryTest, LoadCreatesTheLibraryWideInstancesWithoutDatabaseWork) {
+TEST_F(HostLifecycle, LoadCreatesTheLibraryWideInstancesWithoutDatabaseWork) {
     EXPECT_FALSE(F_PesquisaGlobal.isNull());
     EXPECT_FALSE(F_PesquisaGlobal2.isNull());
     EXPECT_FALSE(F_PesquisaGlobal5.isNull());
@@ -35,7 +35,7 @@ TEST_F(SpineLibraryTest, LoadCreatesTheLibraryWideInstancesWithoutDatabaseWork) 
     EXPECT_FALSE(ui::Application::instance()->hasCustomExceptionHandler());
 }
 
-TEST_F(SpineLibraryTest, LibExitFreesEverythingAndASecondCallDoesNothing) {
+TEST_F(HostLifecycle, LibExitFreesEverythingAndASecondCallDoesNothing) {
     QPointer<TF_Erro> error = F_Erro.data();
     LibExit();
     EXPECT_TRUE(F_PesquisaGlobal.isNull() && F_PesquisaGlobal2.isNull() &&
@@ -48,7 +48,7 @@ TEST_F(SpineLibraryTest, LibExitFreesEverythingAndASecondCallDoesNothing) {
     EXPECT_THROW(Ex_F_Rel_Frete_Compra(0, 0), std::runtime_error);
 }
 
-TEST_F(SpineLibraryTest, ErrorsGoToTheMessageBoxBeforeDBSyncAndToTheErrorDialogAfter) {
+TEST_F(HostLifecycle, ErrorsGoToTheMessageBoxBeforeDBSyncAndToTheErrorDialogAfter) {
     QPushButton button;
     ui::connect(&button, &QPushButton::clicked, &button,
                 [] { throw std::runtime_error("ORA-00942: table or view does not exist"); });
@@ -70,8 +70,8 @@ TEST_F(SpineLibraryTest, ErrorsGoToTheMessageBoxBeforeDBSyncAndToTheErrorDialogA
     EXPECT_EQ(script.messages.size(), 1u);  // nothing more in message boxes
 }
 
-TEST(SpineLibraryUnload, WithoutLibExitReleasesEverythingAnyway) {
-    spine_test::Server server;
+TEST(HostLibraryUnload, WithoutLibExitReleasesEverythingAnyway) {
+    plugin_test::Server server;
     ui::ScriptedInteraction script;
     ui::ScopedInteraction scope(script);
     host::libraryLoad();

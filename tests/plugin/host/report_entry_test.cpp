@@ -7,17 +7,17 @@
 #include "data/QueryHelpers.h"
 #include "host/ExibeFormulario.h"
 #include "host/Exports.h"
+#include "plugin_fixture.h"
 #include "reports/freight_purchase/U_Rel_Frete_Compra.h"
-#include "spine_fixture.h"
 
 namespace {
 
 const QString kClockWarning = "Data/hora do servidor é muito diferente do computador local.";
 
-class SpineReportEntryTest : public spine_test::SpineLibraryTest {
+class HostReportEntry : public plugin_test::LoadedLibrary {
 protected:
-    SpineReportEntryTest() : savedClocks_(host::clocks()) { DBSync(0, server.hostHandle(), 0); }
-    ~SpineReportEntryTest() override { host::clocks() = savedClocks_; }
+    HostReportEntry() : savedClocks_(host::clocks()) { DBSync(0, server.hostHandle(), 0); }
+    ~HostReportEntry() override { host::clocks() = savedClocks_; }
 
     // The real server clock, read once per call, with the local clock `offsetSecs` away from it.
     void localClockAt(qint64 offsetSecs) {
@@ -47,7 +47,7 @@ private:
     host::Clocks savedClocks_;
 };
 
-TEST_F(SpineReportEntryTest, ClockToleranceIsThreeHoursInclusiveEitherWay) {
+TEST_F(HostReportEntry, ClockToleranceIsThreeHoursInclusiveEitherWay) {
     const std::pair<qint64, bool> cases[] = {
         {0, true},
         {2 * 3600 + 59 * 60, true},
@@ -83,7 +83,7 @@ TEST_F(SpineReportEntryTest, ClockToleranceIsThreeHoursInclusiveEitherWay) {
     }
 }
 
-TEST_F(SpineReportEntryTest, AnyNonZeroModalByteIsModal) {
+TEST_F(HostReportEntry, AnyNonZeroModalByteIsModal) {
     localClockAt(0);
     for (std::uint8_t modal : {1, 2, 255}) {
         Ex_F_Rel_Frete_Compra(0, modal);
@@ -93,7 +93,7 @@ TEST_F(SpineReportEntryTest, AnyNonZeroModalByteIsModal) {
     EXPECT_EQ(script.modalShowings.size(), 3u);
 }
 
-TEST_F(SpineReportEntryTest, ModelessWindowsStayOpenWithoutAnyClockCheck) {
+TEST_F(HostReportEntry, ModelessWindowsStayOpenWithoutAnyClockCheck) {
     localClockAt(5 * 3600);
     Ex_F_Rel_Frete_Compra(0, 0);
     QPointer<TF_Rel_Frete_Compra> first = F_Rel_Frete_Compra.data();
@@ -106,7 +106,7 @@ TEST_F(SpineReportEntryTest, ModelessWindowsStayOpenWithoutAnyClockCheck) {
     // LibExit leaves them to their owner, the application object, which goes at unload.
 }
 
-TEST_F(SpineReportEntryTest, ClockReadFailureReachesTheHost) {
+TEST_F(HostReportEntry, ClockReadFailureReachesTheHost) {
     host::clocks().server = []() -> double {
         throw db::Error("ORA-03113: end-of-file on communication channel");
     };
@@ -115,7 +115,7 @@ TEST_F(SpineReportEntryTest, ClockReadFailureReachesTheHost) {
     EXPECT_TRUE(script.modalShowings.empty());
 }
 
-TEST(SpineClockTolerance, ComparesWholeMillisecondsStrictly) {
+TEST(HostClockTolerance, ComparesWholeMillisecondsStrictly) {
     const double server = 46000.5;
     const double threeHours = 0.125, oneSecond = 1.0 / 86400;
     EXPECT_FALSE(host::clocksTooFarApart(server, server + threeHours));

@@ -6,12 +6,12 @@
 #include "data/DataModule_Library.h"
 #include "host/Exports.h"
 #include "i18n/translator.h"
-#include "spine_fixture.h"
+#include "plugin_fixture.h"
 #include "ui/application.h"
 
 namespace {
 
-class SpineSessionHandoverTest : public spine_test::SpineLibraryTest {
+class HostSessionHandover : public plugin_test::LoadedLibrary {
 protected:
     db::Database& database() { return DataModule_Library->Database1; }
     int language() { return DataModule_Library->siLangDispatcher_Main->activeLanguage(); }
@@ -23,7 +23,7 @@ protected:
     }
 };
 
-TEST_F(SpineSessionHandoverTest, TakesTheRowsAsTheParameterListAndDeletesThem) {
+TEST_F(HostSessionHandover, TakesTheRowsAsTheParameterListAndDeletesThem) {
     QLabel caption("Visualizar");
     i18n::Translator translator(DataModule_Library->siLangDispatcher_Main, nullptr);
     translator.add(&caption, "text", {"Visualizar", "Vista previa", "Preview"});
@@ -40,7 +40,7 @@ TEST_F(SpineSessionHandoverTest, TakesTheRowsAsTheParameterListAndDeletesThem) {
     EXPECT_TRUE(ui::Application::instance()->hasCustomExceptionHandler());
 }
 
-TEST_F(SpineSessionHandoverTest, RowsAreReadInValueOrderWithEveryMarkerRemoved) {
+TEST_F(HostSessionHandover, RowsAreReadInValueOrderWithEveryMarkerRemoved) {
     server.addHandOverRow("*BDE*LANGUAGE", "3", 5);
     server.addHandOverRow("*BDE*language", "2", 3);  // found by a lookup of "LANGUAGE"
     server.addHandOverRow("*BDE*SERVER*BDE* NAME", "/srv", 4);
@@ -51,7 +51,7 @@ TEST_F(SpineSessionHandoverTest, RowsAreReadInValueOrderWithEveryMarkerRemoved) 
     EXPECT_EQ(language(), 2);
 }
 
-TEST_F(SpineSessionHandoverTest, RowsWithoutTheExactPrefixAreNeitherReadNorDeleted) {
+TEST_F(HostSessionHandover, RowsWithoutTheExactPrefixAreNeitherReadNorDeleted) {
     for (const char* name : {"X*BDE*LANGUAGE", "BDELANGUAGE", "*bde*LANGUAGE", "OTHER"})
         server.addHandOverRow(name, "2", 1);
     server.addHandOverRow("*BDE*DEFAULT COMPANY", "4", 2);
@@ -62,7 +62,7 @@ TEST_F(SpineSessionHandoverTest, RowsWithoutTheExactPrefixAreNeitherReadNorDelet
     EXPECT_EQ(rowsNamed("*BDE*DEFAULT COMPANY"), 0);
 }
 
-TEST_F(SpineSessionHandoverTest, NoRowsGiveAnEmptyListAndLanguageOne) {
+TEST_F(HostSessionHandover, NoRowsGiveAnEmptyListAndLanguageOne) {
     server.addHandOverRow("*BDE*LANGUAGE", "3", 1);
     sync();
     ASSERT_EQ(language(), 3);
@@ -71,7 +71,7 @@ TEST_F(SpineSessionHandoverTest, NoRowsGiveAnEmptyListAndLanguageOne) {
     EXPECT_EQ(language(), 1);
 }
 
-TEST_F(SpineSessionHandoverTest, LanguageValuesThatAreNoValidNumber) {
+TEST_F(HostSessionHandover, LanguageValuesThatAreNoValidNumber) {
     const std::pair<QVariant, int> cases[] = {
         {"2x", 1}, {"", 1}, {"2.0", 1}, {QVariant(), 1}, {"9", 9}, {"0", 0}, {"3", 3},
     };
@@ -82,16 +82,16 @@ TEST_F(SpineSessionHandoverTest, LanguageValuesThatAreNoValidNumber) {
     }
 }
 
-TEST_F(SpineSessionHandoverTest, NothingIsSentOnTheHostsConnection) {
+TEST_F(HostSessionHandover, NothingIsSentOnTheHostsConnection) {
     server.addHandOverRow("*BDE*DEFAULT COMPANY", "7", 1);
     sync();
     // The host set company 3; attaching runs no after-connect statement.
     EXPECT_EQ(server.hostValue("select VORKA.PKG_VORKA.GET_EMPRESA from dual").toInt(), 3);
 }
 
-TEST_F(SpineSessionHandoverTest, HandleOfAnotherSessionIsRefused) {
+TEST_F(HostSessionHandover, HandleOfAnotherSessionIsRefused) {
     db::Session other("Other");
-    const db::Handle foreign = other.open(spine_test::loginParams(server.directory()));
+    const db::Handle foreign = other.open(plugin_test::loginParams(server.directory()));
     server.addHandOverRow("*BDE*LANGUAGE", "2", 1);
     try {
         DBSync(0, foreign, 0);
@@ -106,7 +106,7 @@ TEST_F(SpineSessionHandoverTest, HandleOfAnotherSessionIsRefused) {
     other.close(foreign);
 }
 
-TEST_F(SpineSessionHandoverTest, FailingDeleteKeepsRowsParametersAndLanguage) {
+TEST_F(HostSessionHandover, FailingDeleteKeepsRowsParametersAndLanguage) {
     server.addHandOverRow("*BDE*LANGUAGE", "3", 1);
     sync();
     const QStringList before = database().params().lines();
@@ -121,7 +121,7 @@ TEST_F(SpineSessionHandoverTest, FailingDeleteKeepsRowsParametersAndLanguage) {
     EXPECT_TRUE(database().attached());
 }
 
-TEST_F(SpineSessionHandoverTest, FailingReadKeepsRowsParametersAndLanguage) {
+TEST_F(HostSessionHandover, FailingReadKeepsRowsParametersAndLanguage) {
     server.addHandOverRow("*BDE*LANGUAGE", "2", 1);
     server.raw("ALTER TABLE VORKA.VORKA_SESSION RENAME TO VORKA_SESSION_OLD");
     const QStringList before = database().params().lines();
