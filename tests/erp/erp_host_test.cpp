@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "spine_fixture.h"
+#include "plugin_fixture.h"
+#include "reference_file.h"
+#include "scoped_env.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ struct HostRun {
 };
 
 HostRun runHost(const QStringList& arguments,
-                const QString& program = spine_test::buildDir() + "/bin/erp-host") {
+                const QString& program = plugin_test::buildDir() + "/bin/erp-host") {
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
@@ -29,8 +31,8 @@ HostRun runHost(const QStringList& arguments,
             QString::fromUtf8(process.readAllStandardError())};
 }
 
-TEST(SpineErpHost, ScriptedRunsHandOverAndExitCleanly) {
-    spine_test::Server server;  // its deployment settings are the host's environment too
+TEST(ErpHost, ScriptedRunsHandOverAndExitCleanly) {
+    plugin_test::Server server;  // its deployment settings are the host's environment too
     for (const char* mode : {"modal", "modeless"}) {
         SCOPED_TRACE(mode);
         const HostRun run = runHost({"--db", server.directory(), "--language", "2", "--company",
@@ -41,23 +43,23 @@ TEST(SpineErpHost, ScriptedRunsHandOverAndExitCleanly) {
         while (files.hasNext()) {
             QFile file(files.next());
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            EXPECT_FALSE(file.readAll().contains(spine_test::kPassword.toUtf8()));
+            EXPECT_FALSE(file.readAll().contains(plugin_test::kPassword.toUtf8()));
         }
-        EXPECT_FALSE(run.err.contains(spine_test::kPassword));
-        EXPECT_FALSE(run.err.contains(spine_test::kRolePassword));
+        EXPECT_FALSE(run.err.contains(plugin_test::kPassword));
+        EXPECT_FALSE(run.err.contains(plugin_test::kRolePassword));
     }
 }
 
-TEST(SpineErpHost, RefusedLoginIsAClearErrorWithoutThePassword) {
-    spine_test::Server server;
-    qputenv("VORKA_PASSWORD", "senha-errada");
+TEST(ErpHost, RefusedLoginIsAClearErrorWithoutThePassword) {
+    plugin_test::Server server;
+    const testsupport::ScopedEnv wrongPassword("VORKA_PASSWORD", "senha-errada");
     const HostRun run = runHost({"--db", server.directory(), "--close-after", "0"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains("ORA-01017")) << run.err.toStdString();
     EXPECT_FALSE(run.err.contains("senha-errada"));
 }
 
-TEST(SpineErpHost, BadOptionsAreRefused) {
+TEST(ErpHost, BadOptionsAreRefused) {
     const std::pair<QStringList, QString> cases[] = {
         {{"--language", "x"}, "erp-host: --language is 1 (Portuguese), 2 (Spanish) or 3"},
         {{"--language", "0"}, "erp-host: --language is"},
@@ -80,8 +82,8 @@ TEST(SpineErpHost, BadOptionsAreRefused) {
 }
 
 // Qt takes "--plugin" as its own -plugin: both forms must reach erp-host, Qt's own options Qt.
-TEST(SpineErpHost, PluginOptionWorksInBothForms) {
-    spine_test::Server server;
+TEST(ErpHost, PluginOptionWorksInBothForms) {
+    plugin_test::Server server;
     const QString missing = server.directory() + "/nao-existe.so";
     for (const QStringList& form : {QStringList{"--plugin", missing}, {"--plugin=" + missing}}) {
         const HostRun run = runHost(QStringList{"--db", server.directory(), "-platform",
@@ -94,11 +96,11 @@ TEST(SpineErpHost, PluginOptionWorksInBothForms) {
 
 // The localisation file beside the host's program cannot stall or break the plug-in's start:
 // the host runs on with the built-in texts and a warning.
-TEST(SpineErpHost, HostileLocalisationFileIsIgnoredWithAWarning) {
-    spine_test::Server server;
+TEST(ErpHost, HostileLocalisationFileIsIgnoredWithAWarning) {
+    plugin_test::Server server;
     QTemporaryDir dir;
     const QString program = dir.filePath("erp-host");
-    ASSERT_TRUE(QFile::copy(spine_test::buildDir() + "/bin/erp-host", program));
+    ASSERT_TRUE(QFile::copy(plugin_test::buildDir() + "/bin/erp-host", program));
     const QString ini = dir.filePath("traducaodevexpress.ini");
     const std::pair<std::function<void()>, QString> files[] = {
         {[&] { ASSERT_EQ(mkfifo(QFile::encodeName(ini).constData(), 0600), 0); },
@@ -115,7 +117,7 @@ TEST(SpineErpHost, HostileLocalisationFileIsIgnoredWithAWarning) {
         make();
         const HostRun run =
             runHost({"--db", server.directory(), "--close-after", "0", "--open-report", "modeless",
-                     "--plugin", spine_test::buildDir() + "/lib/libfrete_compra.so"},
+                     "--plugin", plugin_test::buildDir() + "/lib/libfrete_compra.so"},
                     program);
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains("Localisation file ignored: " + ini + ": " + warning))
@@ -123,10 +125,13 @@ TEST(SpineErpHost, HostileLocalisationFileIsIgnoredWithAWarning) {
     }
 }
 
-TEST(SpineErpHost, DumpsTheRegistryWithoutADatabase) {
+TEST(ErpHost, DumpsTheRegistryWithoutADatabase) {
     const HostRun run = runHost({"--dump-registry", "--db", "/nonexistent"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_FALSE(run.out.isEmpty());
+    EXPECT_TRUE(testsupport::matchesReference(
+        run.out.toUtf8(),
+        QStringLiteral(FRETE_TEST_SOURCE_DIR "/tests/plugin/services/registry_listing.txt"),
+        "build/bin/erp-host --dump-registry > tests/plugin/services/registry_listing.txt"));
 }
 
 }  // namespace

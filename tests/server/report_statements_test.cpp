@@ -1,5 +1,7 @@
 // The report's five statements, run with their text unchanged on the freight scenario.
 #include <QDate>
+#include <map>
+#include <utility>
 
 #include "freight_fixture.h"
 
@@ -244,16 +246,15 @@ TEST_F(ServerReportStatements, AnalysisWithoutHeadsOrNegotiatedHeadsGivesZero) {
 
 TEST_F(ServerReportStatements, TargetsIgnorePeriodAndCompany) {
     auto query = open(statement("q_metas.sql"));
-    QStringList fleets;
-    for (const auto& row : rows(*query)) fleets << row["DESCRICAO"].toString();
-    fleets.sort();
-    // Truck and Carreta have March trips; Toco only an April one; Julieta only an incomplete
-    // receiving. Bitrem has none.
-    EXPECT_EQ(fleets, (QStringList{"Carreta", "Julieta", "Toco", "Truck"}));
-    auto targets = open({"SELECT /*PRG# 8290*/",
-                         "DESCRICAO, QUANTIDADE_MACHO, QUANTIDADE_FEMEA FROM "
-                         "VORKA_FRO.TIPO_FROTA T WHERE CODIGO_TIPO = 5"});
-    EXPECT_DOUBLE_EQ(targets->fieldByName(QStringLiteral("QUANTIDADE_MACHO")).asFloat(), 12);
+    std::map<QString, std::pair<double, double>> targets;  // male and female heads per fleet type
+    for (const auto& row : rows(*query))
+        targets[row["DESCRICAO"].toString()] = {row["QUANTIDADE_MACHO"].toDouble(),
+                                                row["QUANTIDADE_FEMEA"].toDouble()};
+    // Truck has March trips of company 1, Carreta of company 2; Toco only an April one; Julieta
+    // only an incomplete receiving. Bitrem has none.
+    const std::map<QString, std::pair<double, double>> expected = {
+        {"Carreta", {30, 35}}, {"Julieta", {40, 48}}, {"Toco", {12, 15}}, {"Truck", {18, 22}}};
+    EXPECT_EQ(targets, expected);
 }
 
 TEST_F(ServerReportStatements, CarrierEntriesOfThePeriod) {

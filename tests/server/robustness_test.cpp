@@ -121,7 +121,7 @@ TEST_F(ServerRobustness, MissingOrDamagedServerDirectory) {
 // SQLite writes beside them readable by their owner only.
 TEST_F(ServerRobustness, ServerFilesAreReadableByTheirOwnerOnly) {
     const QString created = directory() + QStringLiteral("/new/server");
-    server::provisionServer(created, {kUser, kPassword, kRolePassword}, 1000);
+    server::provisionServer(created, {kUser, kPassword, kRolePassword}, server::HashCost::lowest());
     db::Database other(QStringLiteral("Owner_Only"));
     other.setParams(db::ParamList({QStringLiteral("SERVER NAME=") + created,
                                    QStringLiteral("USER NAME=") + kUser,

@@ -99,7 +99,8 @@ TEST_F(ServerSessionStatements, RolePasswordIsBoundSoAnyCharacterWorksAndNoSuffi
         SCOPED_TRACE(password.toStdString());
         {
             server::ServerFiles files(directory());
-            server::setRolePassword(files.handle(), QStringLiteral("VORKA_USER"), password, 1000);
+            server::setRolePassword(files.handle(), QStringLiteral("VORKA_USER"), password,
+                                    server::HashCost::lowest());
         }
         EXPECT_EQ(refusal(password), QString());
         const QString suffixed = refusal(password + QStringLiteral(" -- x"));

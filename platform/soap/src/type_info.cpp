@@ -29,18 +29,6 @@ const TypeInfo* const kBuiltins[] = {&String,       &Int,     &Long,         &Sh
 const std::size_t kBuiltinCount = sizeof(kBuiltins) / sizeof(kBuiltins[0]);
 }  // namespace xs
 
-bool holdsObject(const TypeInfo& type) {
-    switch (type.kind) {
-        case TypeKind::Class:
-        case TypeKind::XmlDocument:
-            return true;
-        case TypeKind::Builtin:
-            return type.builtin == Builtin::Decimal || type.builtin == Builtin::DateTime;
-        default:
-            return false;
-    }
-}
-
 int enumOrdinal(const TypeInfo& enumeration, std::string_view valueName) {
     for (std::uint16_t i = 0; i < enumeration.valueCount; ++i)
         if (valueName == enumeration.values[i]) return i;

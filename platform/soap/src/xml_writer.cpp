@@ -1,6 +1,11 @@
 #include "soap/xml_writer.h"
 
-#include <cstdio>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
 
 #include "soap/remotable_type_registry.h"
 
@@ -8,52 +13,91 @@ namespace soap {
 
 namespace {
 
-void escape(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
+constexpr auto kXsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
+
+// Characters XML 1.0 allows: tab, line feed, carriage return, and U+0020 upwards except the
+// surrogate range, U+FFFE and U+FFFF. A character reference to any other is not well-formed
+// either, so such text cannot be written at all.
+bool allowedInXml(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-void open(std::string& out, std::string_view name) {
-    out.append("<").append(name).append(">");
+// Path of the member being written, for error messages (the value itself is never quoted).
+std::string where(const Remotable& owner, const MemberInfo& m) {
+    return std::string(owner.typeInfo().name) + "." + m.name;
 }
-void close(std::string& out, std::string_view name) {
-    out.append("</").append(name).append(">");
+
+// UTF-8 text as a QString; text that is not UTF-8 or holds a character XML forbids is refused
+// rather than altered, so what the peer reads is exactly what the object holds.
+QString xmlText(std::string_view text, const Remotable& owner, const MemberInfo& m) {
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString s = decode(QByteArrayView(text.data(), qsizetype(text.size())));
+    if (decode.hasError())
+        throw std::invalid_argument("soap: " + where(owner, m) + " is not UTF-8 text");
+    for (char32_t c : s.toUcs4())
+        if (!allowedInXml(c))
+            throw std::invalid_argument("soap: " + where(owner, m) +
+                                        " holds a character that XML does not allow");
+    return s;
 }
-void nil(std::string& out, std::string_view name) {
-    out.append("<").append(name).append(" xsi:nil=\"true\"/>");
+
+// Shortest text that reads back as the same value (xs:float members at float precision), in
+// the XML Schema spelling of the special values.
+QString xmlNumber(double d, bool asFloat) {
+    if (std::isnan(d)) return QStringLiteral("NaN");
+    if (std::isinf(d)) return d > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    char buf[64];
+    const auto r = asFloat ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(d))
+                           : std::to_chars(buf, buf + sizeof buf, d);
+    return QString::fromLatin1(buf, r.ptr - buf);
 }
 
 class Writer {
 public:
-    explicit Writer(const RemotableTypeRegistry* types) : types_(types) {}
+    Writer(QXmlStreamWriter& xml, const RemotableTypeRegistry* types) : xml_(xml), types_(types) {}
 
-    void object(std::string& out, const Remotable& o, std::string_view name) {
-        open(out, name);
-        for (std::size_t i = 0; i < o.members().size(); ++i) {
-            const MemberInfo& m = *o.members()[i];
-            if ((m.flags & Optional) && !o.companion(i)) continue;
-            member(out, o, m, o.value(i));
-        }
-        close(out, name);
+    // An object as an element with its members, an open and a close tag even when empty.
+    void object(const Remotable& o, std::string_view name) {
+        xml_.writeStartElement(qname(name));
+        xml_.writeCharacters(QString());
+        members(o);
+        xml_.writeEndElement();
     }
 
 private:
+    static QString qname(std::string_view name) {
+        return QString::fromUtf8(name.data(), qsizetype(name.size()));
+    }
+
+    void members(const Remotable& o) {
+        for (std::size_t i = 0; i < o.members().size(); ++i) {
+            const MemberInfo& m = *o.members()[i];
+            if ((m.flags & Optional) && !o.companion(i)) continue;
+            member(o, m, o.value(i));
+        }
+    }
+
+    // An element with text content; empty text still gives an open and a close tag. A carriage
+    // return goes out as a character reference: a parser turns a literal one into a line feed.
+    void text(std::string_view name, const QString& content) {
+        xml_.writeStartElement(qname(name));
+        const QStringList parts = content.split(QLatin1Char('\r'));
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0) xml_.writeEntityReference(QStringLiteral("#13"));
+            xml_.writeCharacters(parts[i]);
+        }
+        xml_.writeEndElement();
+    }
+
+    // The nil marker declares its own prefix, so output without one needs no declaration.
+    void nil(std::string_view name) {
+        xml_.writeEmptyElement(qname(name));
+        xml_.writeNamespace(QString::fromLatin1(kXsiNamespace), QStringLiteral("xsi"));
+        xml_.writeAttribute(QString::fromLatin1(kXsiNamespace), QStringLiteral("nil"),
+                            QStringLiteral("true"));
+    }
+
     std::string itemName(const Remotable& owner, const MemberInfo& m) const {
         if (types_) {
             auto name =
@@ -63,84 +107,92 @@ private:
         return m.type->item ? m.type->item->xmlName : "item";
     }
 
-    void member(std::string& out, const Remotable& owner, const MemberInfo& m,
-                const Remotable::Value& v) {
+    void member(const Remotable& owner, const MemberInfo& m, const Remotable::Value& v) {
         const std::string_view name = m.name;
         if (auto* s = std::get_if<std::string>(&v)) {
-            open(out, name), escape(out, *s), close(out, name);
+            text(name, xmlText(*s, owner, m));
         } else if (auto* n = std::get_if<std::int64_t>(&v)) {
-            open(out, name);
             if (m.type->kind == TypeKind::Enumeration)
-                escape(out, m.type->values[*n]);
+                text(name, xmlText(m.type->values[*n], owner, m));
             else
-                out += std::to_string(*n);
-            close(out, name);
+                text(name, QString::number(*n));
         } else if (auto* d = std::get_if<double>(&v)) {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%.17g", *d);
-            open(out, name), out += buf, close(out, name);
+            text(name, xmlNumber(*d, m.type->builtin == Builtin::Float));
         } else if (auto* b = std::get_if<bool>(&v)) {
-            open(out, name), out += *b ? "true" : "false", close(out, name);
+            text(name, *b ? QStringLiteral("true") : QStringLiteral("false"));
         } else if (auto* o = std::get_if<std::unique_ptr<Remotable>>(&v)) {
             if (*o)
-                object(out, **o, name);
+                object(**o, name);
             else
-                nil(out, name);
+                nil(name);
         } else if (auto* dec = std::get_if<std::unique_ptr<XSDecimal>>(&v)) {
-            open(out, name), escape(out, (*dec)->text), close(out, name);
+            text(name, xmlText((*dec)->text, owner, m));
         } else if (auto* dt = std::get_if<std::unique_ptr<XSDateTime>>(&v)) {
-            open(out, name), escape(out, (*dt)->text), close(out, name);
+            text(name, xmlText((*dt)->text, owner, m));
         } else if (auto* x = std::get_if<std::unique_ptr<XMLDocument>>(&v)) {
-            open(out, name), out += (*x)->xml, close(out, name);
+            xml_.writeStartElement(qname(name));
+            document((*x)->xml, owner, m);
+            xml_.writeEndElement();
         } else if (auto* items = std::get_if<Remotable::Items>(&v)) {
-            sequence(out, owner, m, items->size(),
-                     [&](std::string& o, std::string_view item, std::size_t i) {
-                         object(o, *(*items)[i], item);
-                     });
+            sequence(owner, m, items->size(),
+                     [&](std::string_view item, std::size_t i) { object(*(*items)[i], item); });
         } else if (auto* texts = std::get_if<std::vector<std::string>>(&v)) {
-            sequence(out, owner, m, texts->size(),
-                     [&](std::string& o, std::string_view item, std::size_t i) {
-                         open(o, item), escape(o, (*texts)[i]), close(o, item);
-                     });
+            sequence(owner, m, texts->size(), [&](std::string_view item, std::size_t i) {
+                text(item, xmlText((*texts)[i], owner, m));
+            });
         } else if (auto* nums = std::get_if<std::vector<std::int64_t>>(&v)) {
-            sequence(out, owner, m, nums->size(),
-                     [&](std::string& o, std::string_view item, std::size_t i) {
-                         open(o, item), o += std::to_string((*nums)[i]), close(o, item);
-                     });
+            sequence(owner, m, nums->size(), [&](std::string_view item, std::size_t i) {
+                text(item, QString::number((*nums)[i]));
+            });
         } else {
-            unset(out, m);
+            unset(m);
         }
     }
 
+    // An embedded document is copied token by token, so it must be well-formed itself: a
+    // broken one would otherwise break the whole message. Its XML declaration is dropped.
+    void document(const std::string& source, const Remotable& owner, const MemberInfo& m) {
+        QXmlStreamReader in(xmlText(source, owner, m));
+        while (!in.atEnd()) {
+            in.readNext();
+            if (in.hasError()) break;
+            if (in.isStartDocument() || in.isEndDocument() || in.isDTD()) continue;
+            xml_.writeCurrentToken(in);
+        }
+        if (in.hasError())
+            throw std::invalid_argument("soap: " + where(owner, m) +
+                                        " is not a well-formed XML document");
+    }
+
     // A never-written member that is still written: nil where allowed, else its empty value.
-    void unset(std::string& out, const MemberInfo& m) {
+    void unset(const MemberInfo& m) {
         const TypeInfo& t = *m.type;
-        if (m.flags & Nillable) return nil(out, m.name);
-        open(out, m.name);
+        if (m.flags & Nillable) return nil(m.name);
+        QString empty;
         if (t.kind == TypeKind::Enumeration && t.valueCount)
-            escape(out, t.values[0]);
+            empty = QString::fromUtf8(t.values[0]);
         else if (t.kind == TypeKind::Builtin && t.builtin == Builtin::Boolean)
-            out += "false";
+            empty = QStringLiteral("false");
         else if (t.kind == TypeKind::Builtin && t.builtin != Builtin::String &&
                  t.builtin != Builtin::AnyType && t.builtin != Builtin::DateTime)
-            out += "0";
-        close(out, m.name);
+            empty = QStringLiteral("0");
+        text(m.name, empty);
     }
 
     // Unbounded members repeat their own element; other arrays wrap named items.
     template <typename F>
-    void sequence(std::string& out, const Remotable& owner, const MemberInfo& m, std::size_t n,
-                  F&& item) {
+    void sequence(const Remotable& owner, const MemberInfo& m, std::size_t n, F&& item) {
         if (m.flags & Unbounded) {
-            for (std::size_t i = 0; i < n; ++i) item(out, m.name, i);
+            for (std::size_t i = 0; i < n; ++i) item(m.name, i);
             return;
         }
         const std::string name = itemName(owner, m);
-        open(out, m.name);
-        for (std::size_t i = 0; i < n; ++i) item(out, name, i);
-        close(out, m.name);
+        xml_.writeStartElement(qname(m.name));
+        for (std::size_t i = 0; i < n; ++i) item(name, i);
+        xml_.writeEndElement();
     }
 
+    QXmlStreamWriter& xml_;
     const RemotableTypeRegistry* types_;
 };
 
@@ -148,9 +200,10 @@ private:
 
 std::string writeElement(const Remotable& object, std::string_view elementName,
                          const RemotableTypeRegistry* types) {
-    std::string out;
-    Writer(types).object(out, object, elementName);
-    return out;
+    QByteArray out;
+    QXmlStreamWriter xml(&out);
+    Writer(xml, types).object(object, elementName);
+    return out.toStdString();
 }
 
 }  // namespace soap

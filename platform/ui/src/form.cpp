@@ -1,6 +1,7 @@
 #include "ui/form.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 
 #include "ui/interaction.h"
 
@@ -21,7 +22,10 @@ int Form::showModal() {
 int Form::execModal() {
     modalResult_ = ModalResult::None;
     showingModally_ = true;
+    // A handler may delete the form inside its own loop: no member is touched once it is gone.
+    const QPointer<Form> self(this);
     const int result = exec();
+    if (!self) return ModalResult::Cancel;
     showingModally_ = false;
     return result == ModalResult::None ? ModalResult::Cancel : result;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include "test_server.h"
 
@@ -149,8 +150,9 @@ TEST(DbErrors, BadServerDirectoryOrLoginIsRefused) {
 
 namespace {
 
-// Random token soups from the dialect's vocabulary: each either runs or gives db::Error.
-TEST(DbErrors, RandomStatementsNeverCrash) {
+// Random token soups from the dialect's vocabulary: each either gives rows or a db::Error with
+// the server's code.
+TEST(DbErrors, RandomStatementsGiveAResultOrACodedError) {
     dbtest::ScratchServer server;
     const char* const vocabulary[] = {"SELECT",
                                       "FROM",
@@ -222,6 +224,8 @@ TEST(DbErrors, RandomStatementsNeverCrash) {
         seed = seed * 1664525u + 1013904223u;
         return static_cast<int>((seed >> 8) % static_cast<quint32>(n));
     };
+    // An Oracle-style message ("ORA-01861: ...", "PLS-00103: ...") carries its number as the code.
+    static const QRegularExpression oracleCode(QStringLiteral("^(ORA|PLS)-(\\d{5}): "));
     int ran = 0, refused = 0;
     for (int i = 0; i < 1500; ++i) {
         QStringList words;
@@ -237,12 +241,19 @@ TEST(DbErrors, RandomStatementsNeverCrash) {
             q.open();
             ++ran;
         } catch (const db::Error& e) {
+            // The server's code and message, never an error without either.
             EXPECT_FALSE(e.message().isEmpty()) << qPrintable(sql);
+            EXPECT_NE(e.code(), 0) << qPrintable(sql) << ": " << qPrintable(e.message());
+            const QRegularExpressionMatch match = oracleCode.match(e.message());
+            if (match.hasMatch()) {
+                EXPECT_EQ(e.code(), match.captured(2).toInt()) << qPrintable(e.message());
+            }
             ++refused;
         }
     }
+    // The vocabulary makes both outcomes: a driver that refused everything would fail here.
+    EXPECT_GT(ran, 0);
     EXPECT_GT(refused, 0);
-    EXPECT_EQ(ran + refused, 1500);
     EXPECT_EQ(server.rows(QStringLiteral("select 1 from dual")), QStringList{"1"});
 }
 

@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "scoped_locale.h"
+#include "scoped_env.h"
 
 namespace dbtest {
 
@@ -137,7 +137,7 @@ db::ParamList ScratchServer::params() const {
 }
 
 QStringList ScratchServer::rows(const QString& sql) {
-    const frete_test::ScopedLocale data(QLocale::c());  // numbers as Oracle's text: "2.5"
+    const testsupport::ScopedDefaultLocale data(QLocale::c());  // numbers as Oracle's text: "2.5"
     db::Query q;
     q.setDatabaseName(QStringLiteral("data_base"));
     q.setSql({sql});

@@ -10,7 +10,7 @@
 
 namespace {
 
-class SpineTranslatorTest : public ::testing::Test {
+class I18nTranslator : public ::testing::Test {
 protected:
     i18n::LangDispatcher dispatcher{{"Portuguese", "Spanish", "English"}};
     QLabel label{"Visualizar"};
@@ -22,7 +22,7 @@ protected:
     }
 };
 
-TEST_F(SpineTranslatorTest, LanguagesAreNumberedFromOneAndOneIsActive) {
+TEST_F(I18nTranslator, LanguagesAreNumberedFromOneAndOneIsActive) {
     EXPECT_EQ(dispatcher.languageCount(), 3);
     EXPECT_EQ(dispatcher.activeLanguage(), 1);
     EXPECT_EQ(dispatcher.languageName(1), "Portuguese");
@@ -30,7 +30,7 @@ TEST_F(SpineTranslatorTest, LanguagesAreNumberedFromOneAndOneIsActive) {
     EXPECT_EQ(dispatcher.languageName(4), "");
 }
 
-TEST_F(SpineTranslatorTest, WindowsFollowAValidLanguage) {
+TEST_F(I18nTranslator, WindowsFollowAValidLanguage) {
     auto translator = translatorFor(label);
     dispatcher.setActiveLanguage(3);
     EXPECT_EQ(label.text(), "Preview");
@@ -38,7 +38,7 @@ TEST_F(SpineTranslatorTest, WindowsFollowAValidLanguage) {
     EXPECT_EQ(label.text(), "Visualizar");
 }
 
-TEST_F(SpineTranslatorTest, AnInvalidNumberIsRecordedButWindowsKeepTheirLanguage) {
+TEST_F(I18nTranslator, AnInvalidNumberIsRecordedButWindowsKeepTheirLanguage) {
     auto translator = translatorFor(label);
     dispatcher.setActiveLanguage(2);
     for (int invalid : {9, 0, -1}) {
@@ -49,7 +49,7 @@ TEST_F(SpineTranslatorTest, AnInvalidNumberIsRecordedButWindowsKeepTheirLanguage
     }
 }
 
-TEST_F(SpineTranslatorTest, NewWindowsStartInTheActiveLanguageOrTheDesignLanguage) {
+TEST_F(I18nTranslator, NewWindowsStartInTheActiveLanguageOrTheDesignLanguage) {
     dispatcher.setActiveLanguage(3);
     QLabel first("Visualizar");
     auto english = translatorFor(first);
@@ -62,7 +62,7 @@ TEST_F(SpineTranslatorTest, NewWindowsStartInTheActiveLanguageOrTheDesignLanguag
     EXPECT_EQ(second.text(), "Visualizar");
 }
 
-TEST_F(SpineTranslatorTest, MissingTextKeepsTheDesignText) {
+TEST_F(I18nTranslator, MissingTextKeepsTheDesignText) {
     i18n::Translator translator(&dispatcher, nullptr);
     translator.add(&label, "text", {"", "Vista previa"});
     dispatcher.setActiveLanguage(3);

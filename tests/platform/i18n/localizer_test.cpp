@@ -10,7 +10,7 @@
 
 namespace {
 
-class SpineLocalizerTest : public ::testing::Test {
+class I18nLocalizer : public ::testing::Test {
 protected:
     void SetUp() override { i18n::Localizer::loadBuiltInTexts(); }
     void TearDown() override { i18n::Localizer::unloadBuiltInTexts(); }
@@ -27,7 +27,7 @@ protected:
     i18n::Localizer localizer;
 };
 
-TEST_F(SpineLocalizerTest, ReadsTranslationsInFileOrderIncludingEmptyOnes) {
+TEST_F(I18nLocalizer, ReadsTranslationsInFileOrderIncludingEmptyOnes) {
     const QString path = write(
         "; localização\n"
         "[English]\n"
@@ -49,7 +49,7 @@ TEST_F(SpineLocalizerTest, ReadsTranslationsInFileOrderIncludingEmptyOnes) {
     EXPECT_EQ(localizer.text("ButtonCancel"), "Cancel");
 }
 
-TEST_F(SpineLocalizerTest, CorruptFilesAreRefusedWithTheLineAndChangeNothing) {
+TEST_F(I18nLocalizer, CorruptFilesAreRefusedWithTheLineAndChangeNothing) {
     ASSERT_TRUE(localizer.loadFromFile(write("[A]\nGridNoData=a\n[B]\nGridNoData=b\n")));
     localizer.setLanguageIndex(1);
     localizer.setActive(true);
@@ -69,7 +69,7 @@ TEST_F(SpineLocalizerTest, CorruptFilesAreRefusedWithTheLineAndChangeNothing) {
 }
 
 // Inputs that once loaded "OK" but lost texts: each must now keep every text.
-TEST_F(SpineLocalizerTest, SectionNamesAndTheByteOrderMarkKeepEveryText) {
+TEST_F(I18nLocalizer, SectionNamesAndTheByteOrderMarkKeepEveryText) {
     const QByteArray longName(120, 'L');
     const struct {
         QByteArray content;
@@ -94,7 +94,7 @@ TEST_F(SpineLocalizerTest, SectionNamesAndTheByteOrderMarkKeepEveryText) {
     EXPECT_EQ(localizer.text("DateToday"), "Now");
 }
 
-TEST_F(SpineLocalizerTest, MalformedBytesAndSectionLinesRefuseTheFile) {
+TEST_F(I18nLocalizer, MalformedBytesAndSectionLinesRefuseTheFile) {
     const std::pair<QByteArray, QString> corrupt[] = {
         // A multi-byte character cut off at the end of a line, and at the end of the file.
         {"[A]\nGridNoData=Ol\xC3\n[B]\n", "line 2: text is not UTF-8"},
@@ -121,7 +121,7 @@ TEST_F(SpineLocalizerTest, MalformedBytesAndSectionLinesRefuseTheFile) {
     EXPECT_EQ(localizer.translationNames(), QStringList{"日本"});
 }
 
-TEST_F(SpineLocalizerTest, OnlyRegularFilesUpToTheCapAreRead) {
+TEST_F(I18nLocalizer, OnlyRegularFilesUpToTheCapAreRead) {
     QString error;
     EXPECT_FALSE(localizer.loadFromFile(dir.filePath("nao-existe.ini"), &error));
     EXPECT_TRUE(error.contains("cannot be opened"));
@@ -148,7 +148,7 @@ TEST_F(SpineLocalizerTest, OnlyRegularFilesUpToTheCapAreRead) {
 }
 
 // As many sections as fit under the cap (took minutes when sections were matched pairwise).
-TEST_F(SpineLocalizerTest, ManySectionsLoadInOnePass) {
+TEST_F(I18nLocalizer, ManySectionsLoadInOnePass) {
     QByteArray content;
     int sections = 0;
     while (content.size() < i18n::Localizer::maxFileBytes - 32)
@@ -164,7 +164,7 @@ TEST_F(SpineLocalizerTest, ManySectionsLoadInOnePass) {
     EXPECT_EQ(localizer.text("GridNoData"), "last");
 }
 
-TEST_F(SpineLocalizerTest, BuiltInTextsExistOnlyWhileThePackIsStarted) {
+TEST_F(I18nLocalizer, BuiltInTextsExistOnlyWhileThePackIsStarted) {
     EXPECT_EQ(localizer.text("ButtonOk"), "OK");
     i18n::Localizer::unloadBuiltInTexts();
     EXPECT_TRUE(i18n::Localizer::builtInTexts().isEmpty());

@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "report/generator.h"
 #include "report_test_support.h"
+#include "scoped_env.h"
 
 namespace report {
 namespace {
@@ -238,12 +240,14 @@ TEST(ReportGenerator, DisplayFormatsChangedByHandlersApplyFromThatPrintOn) {
 }
 
 TEST(ReportGenerator, NumbersFollowTheDefaultLocaleOfTheGeneration) {
-    const QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    TripReport t;
-    t.add("Alfa", "Lins", 1200, 1234.5);
-    const QStringList texts = pageTexts(*generate(t.report), 0);
-    QLocale::setDefault(saved);
+    QStringList texts;
+    {
+        const testsupport::ScopedDefaultLocale english(
+            QLocale(QLocale::English, QLocale::UnitedStates));
+        TripReport t;
+        t.add("Alfa", "Lins", 1200, 1234.5);
+        texts = pageTexts(*generate(t.report), 0);
+    }
     EXPECT_TRUE(texts.contains(QStringLiteral("1,200")));
     EXPECT_TRUE(texts.contains(QStringLiteral("1,234.50")));
 }
@@ -648,8 +652,9 @@ TEST(ReportGenerator, PageItemsReadBackAsWrittenAlsoFromAnArchive) {
 // file give an error and leave no archive behind.
 TEST(ReportGenerator, ArchiveOfAPageFileThatLostPagesIsRefused) {
     QTemporaryDir spoolDir;
-    const QByteArray savedTmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(spoolDir.path()));
+    // The page file goes to spoolDir; later temporary files to the usual place again.
+    std::optional<testsupport::ScopedEnv> tmp(std::in_place, "TMPDIR",
+                                              QFile::encodeName(spoolDir.path()));
     Document doc(210, 297);
     doc.addFont(FontSpec{});
     Page page;
@@ -658,10 +663,7 @@ TEST(ReportGenerator, ArchiveOfAPageFileThatLostPagesIsRefused) {
     page.items.emplace_back(text);
     for (int i = 0; i < 3; ++i) doc.appendPage(page);
     doc.finish();
-    if (savedTmp.isNull())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", savedTmp);
+    tmp.reset();
     const QStringList spools = QDir(spoolDir.path()).entryList({QStringLiteral("*.spool")});
     ASSERT_EQ(spools.size(), 1);
     QFile spool(spoolDir.filePath(spools.first()));

@@ -124,7 +124,10 @@ TEST_F(SoapRemotable, OnlySpecifiedOptionalMembersAreWritten) {
     ship.setText("Name", "");
     EXPECT_EQ(writeElement(ship, "Ship"), "<Ship><Name></Name><Crew>0</Crew></Ship>");
     ship.setObject("Home", nullptr);
-    EXPECT_NE(writeElement(ship, "Ship").find("<Home xsi:nil=\"true\"/>"), std::string::npos);
+    EXPECT_NE(writeElement(ship, "Ship")
+                  .find("<Home xmlns:xsi=\"http://www.w3.org/2001/"
+                        "XMLSchema-instance\" xsi:nil=\"true\"/>"),
+              std::string::npos);
 }
 
 TEST_F(SoapRemotable, ArraysUseTheRegisteredItemNameOrRepeatTheirElement) {

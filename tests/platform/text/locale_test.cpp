@@ -5,7 +5,7 @@
 #include "db/db.h"
 #include "report/generator.h"
 #include "report/pipeline.h"
-#include "scoped_locale.h"
+#include "scoped_env.h"
 #include "test_server.h"
 #include "text/format.h"
 #include "text_test_support.h"
@@ -78,7 +78,7 @@ TEST(TextLocales, TheSameReportAndFieldsShowTheSameDatesUnderEveryProcessLocale)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale.name().toStdString());
-        const frete_test::ScopedLocale process(c.locale);
+        const testsupport::ScopedDefaultLocale process(c.locale);
 
         // The period line as the parameter window builds it, from its two dates.
         const QString period =
@@ -125,7 +125,7 @@ TEST(TextLocales, FloatFieldsReadWithTheLocalesDecimalSeparator) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale.name().toStdString());
-        const frete_test::ScopedLocale process(c.locale);
+        const testsupport::ScopedDefaultLocale process(c.locale);
         QStringList values;
         for (q.first(); !q.eof(); q.next()) {
             values << q.fieldByName(QStringLiteral("VALOR")).asString();

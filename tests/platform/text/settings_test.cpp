@@ -1,7 +1,7 @@
 // The library's short date, the conventions of the process locale and the way back from text.
 #include <gtest/gtest.h>
 
-#include "scoped_locale.h"
+#include "scoped_env.h"
 #include "text/format.h"
 #include "text_test_support.h"
 
@@ -36,7 +36,7 @@ TEST(TextSettings, TheShortDateIsOneSettingForTheProcess) {
     const test::ScopedShortDate libraryStart(QStringLiteral("dd/mm/yyyy"));
     for (const QLocale& locale : {ptBR, enUS, esES}) {
         SCOPED_TRACE(locale.name().toStdString());
-        const frete_test::ScopedLocale process(locale);
+        const testsupport::ScopedDefaultLocale process(locale);
         EXPECT_EQ(shortDateFormat(), "dd/mm/yyyy");
         EXPECT_EQ(conventions().shortDateFormat, "dd/mm/yyyy");
         EXPECT_EQ(dateToStr(QDate(2024, 3, 5)), "05/03/2024");
@@ -62,7 +62,7 @@ TEST(TextSettings, SeparatorsAndNamesAreTheProcessLocales) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale.name().toStdString());
-        const frete_test::ScopedLocale process(c.locale);
+        const testsupport::ScopedDefaultLocale process(c.locale);
         EXPECT_EQ(formatValue(1234567.25), QString::fromUtf8(c.general));
         EXPECT_EQ(formatNumber(1234567.25, QStringLiteral("#,0.00;-#,0.00")),
                   QString::fromUtf8(c.amount));

@@ -20,7 +20,7 @@ private:
     int id_;
 };
 
-TEST(SpineApplication, DestroysWhatItOwnsNewestFirstAndSkipsWhatIsGone) {
+TEST(UiApplication, DestroysWhatItOwnsNewestFirstAndSkipsWhatIsGone) {
     std::vector<int> destroyed;
     {
         ui::Application app;
@@ -32,7 +32,7 @@ TEST(SpineApplication, DestroysWhatItOwnsNewestFirstAndSkipsWhatIsGone) {
     EXPECT_EQ(destroyed, (std::vector<int>{2, 3, 1}));
 }
 
-TEST(SpineApplication, UsesTheRunningQtApplicationAndCreatesItsWindowOnDemand) {
+TEST(UiApplication, UsesTheRunningQtApplicationAndCreatesItsWindowOnDemand) {
     ui::Application app;
     EXPECT_FALSE(app.ownsQtApplication());  // the test main already runs one
     EXPECT_EQ(ui::Application::instance(), &app);
@@ -43,12 +43,12 @@ TEST(SpineApplication, UsesTheRunningQtApplicationAndCreatesItsWindowOnDemand) {
     EXPECT_FALSE(window.isVisible());
 }
 
-TEST(SpineApplication, OnlyOneAtATime) {
+TEST(UiApplication, OnlyOneAtATime) {
     ui::Application app;
     EXPECT_THROW(ui::Application second, std::logic_error);
 }
 
-TEST(SpineApplication, HostExecutableDirIsTheProgramsFolder) {
+TEST(UiApplication, HostExecutableDirIsTheProgramsFolder) {
     EXPECT_EQ(ui::hostExecutableDir(),
               QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath());
 }

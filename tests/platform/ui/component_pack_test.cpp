@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(SpineComponentPack, StartsInOrderCleansUpLastFirstAndOnlyOnce) {
+TEST(UiComponentPack, StartsInOrderCleansUpLastFirstAndOnlyOnce) {
     ui::ComponentPack& pack = ui::ComponentPack::instance();
     QString log;
     pack.registerModule(

@@ -17,7 +17,7 @@ namespace {
 
 struct UnknownError {};
 
-class SpineEventBindingTest : public ::testing::Test {
+class UiEventBinding : public ::testing::Test {
 protected:
     ui::ScriptedInteraction script;
     ui::ScopedInteraction scope{script};
@@ -31,7 +31,7 @@ protected:
     }
 };
 
-TEST_F(SpineEventBindingTest, DefaultHandlerShowsTheErrorsOwnMessage) {
+TEST_F(UiEventBinding, DefaultHandlerShowsTheErrorsOwnMessage) {
     ui::connect(&button, &QPushButton::clicked, &button,
                 [] { throw std::runtime_error("Falha ao abrir a consulta"); });
     clickThroughEventLoop();
@@ -41,7 +41,7 @@ TEST_F(SpineEventBindingTest, DefaultHandlerShowsTheErrorsOwnMessage) {
     EXPECT_EQ(script.messages[0].buttons, unsigned(ui::Button::Ok));
 }
 
-TEST_F(SpineEventBindingTest, InstalledHandlerReceivesSenderAndError) {
+TEST_F(UiEventBinding, InstalledHandlerReceivesSenderAndError) {
     QObject* seenSender = nullptr;
     QString seenMessage;
     app.setExceptionHandler([&](QObject* sender, const std::exception& e) {
@@ -55,7 +55,7 @@ TEST_F(SpineEventBindingTest, InstalledHandlerReceivesSenderAndError) {
     EXPECT_TRUE(script.messages.empty());
 }
 
-TEST_F(SpineEventBindingTest, SilentAbortReachesNobody) {
+TEST_F(UiEventBinding, SilentAbortReachesNobody) {
     int handled = 0;
     app.setExceptionHandler([&](QObject*, const std::exception&) { ++handled; });
     ui::connect(&button, &QPushButton::clicked, &button, [] { ui::silentAbort(); });
@@ -66,7 +66,7 @@ TEST_F(SpineEventBindingTest, SilentAbortReachesNobody) {
     EXPECT_TRUE(script.messages.empty());
 }
 
-TEST_F(SpineEventBindingTest, ErrorOfTheHandlerItselfGoesToTheDefaultBox) {
+TEST_F(UiEventBinding, ErrorOfTheHandlerItselfGoesToTheDefaultBox) {
     app.setExceptionHandler(
         [](QObject*, const std::exception&) { throw std::runtime_error("catálogo indisponível"); });
     ui::connect(&button, &QPushButton::clicked, &button,
@@ -75,13 +75,13 @@ TEST_F(SpineEventBindingTest, ErrorOfTheHandlerItselfGoesToTheDefaultBox) {
     ASSERT_EQ(script.messageTexts(), QStringList{"catálogo indisponível"});
 }
 
-TEST_F(SpineEventBindingTest, NonStandardExceptionIsReportedAsUnknown) {
+TEST_F(UiEventBinding, NonStandardExceptionIsReportedAsUnknown) {
     ui::connect(&button, &QPushButton::clicked, &button, [] { throw UnknownError(); });
     clickThroughEventLoop();
     EXPECT_EQ(script.messageTexts(), QStringList{"Erro desconhecido"});
 }
 
-TEST_F(SpineEventBindingTest, HandlerTakesTheSignalsArgumentsOrNone) {
+TEST_F(UiEventBinding, HandlerTakesTheSignalsArgumentsOrNone) {
     QSpinBox spin;
     int received = -1, calls = 0;
     ui::connect(&spin, &QSpinBox::valueChanged, &spin, [&](int value) { received = value; });
@@ -91,7 +91,7 @@ TEST_F(SpineEventBindingTest, HandlerTakesTheSignalsArgumentsOrNone) {
     EXPECT_EQ(calls, 1);
 }
 
-TEST(SpineEventBindingWithoutApplication, DefaultBoxStillShowsTheError) {
+TEST(UiEventBindingWithoutApplication, DefaultBoxStillShowsTheError) {
     ui::ScriptedInteraction script;
     ui::ScopedInteraction scope(script);
     ASSERT_EQ(ui::Application::instance(), nullptr);

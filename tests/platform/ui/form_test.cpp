@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <stdexcept>
@@ -13,7 +14,7 @@
 
 namespace {
 
-TEST(SpineForm, QtModalLoopEndsWithTheModalResult) {
+TEST(UiForm, QtModalLoopEndsWithTheModalResult) {
     ui::Form form;
     form.setCaption("Janela");
     QTimer::singleShot(0, &form, [&] {
@@ -25,13 +26,24 @@ TEST(SpineForm, QtModalLoopEndsWithTheModalResult) {
     EXPECT_FALSE(form.showingModally());
 }
 
-TEST(SpineForm, ClosingAModalFormGivesCancel) {
+TEST(UiForm, ClosingAModalFormGivesCancel) {
     ui::Form form;
     QTimer::singleShot(0, &form, [&] { form.close(); });
     EXPECT_EQ(form.showModal(), ui::ModalResult::Cancel);
 }
 
-TEST(SpineForm, ModalResultOnAModelessFormIsOnlyStored) {
+TEST(UiForm, AFormDeletedInsideItsOwnModalLoopEndsItWithCancel) {
+    // Under ASan a member written after the loop is a use after free of the deleted form.
+    QPointer<ui::Form> form = new ui::Form;
+    QTimer::singleShot(0, qApp, [&] {
+        ASSERT_TRUE(form && form->showingModally());
+        delete form.data();
+    });
+    EXPECT_EQ(form->showModal(), ui::ModalResult::Cancel);
+    EXPECT_TRUE(form.isNull());
+}
+
+TEST(UiForm, ModalResultOnAModelessFormIsOnlyStored) {
     ui::Form form;
     form.show();
     form.setModalResult(ui::ModalResult::Ok);
@@ -39,7 +51,7 @@ TEST(SpineForm, ModalResultOnAModelessFormIsOnlyStored) {
     EXPECT_EQ(form.modalResult(), ui::ModalResult::Ok);
 }
 
-TEST(SpineForm, EscapeAndEnterHaveNoBuiltInMeaning) {
+TEST(UiForm, EscapeAndEnterHaveNoBuiltInMeaning) {
     ui::Form form;
     form.show();
     QTest::keyClick(&form, Qt::Key_Escape);
@@ -47,7 +59,7 @@ TEST(SpineForm, EscapeAndEnterHaveNoBuiltInMeaning) {
     EXPECT_TRUE(form.isVisible());
 }
 
-TEST(SpineScriptedInteraction, ShowsTheFormRunsTheScriptAndRecords) {
+TEST(UiScriptedInteraction, ShowsTheFormRunsTheScriptAndRecords) {
     ui::ScriptedInteraction script;
     ui::ScopedInteraction scope(script);
     ui::Form form;
@@ -65,14 +77,14 @@ TEST(SpineScriptedInteraction, ShowsTheFormRunsTheScriptAndRecords) {
     EXPECT_EQ(script.modalShowings[0].className, "ui::Form");
 }
 
-TEST(SpineScriptedInteraction, WithoutScriptTheFormsOwnResultOrCancel) {
+TEST(UiScriptedInteraction, WithoutScriptTheFormsOwnResultOrCancel) {
     ui::ScriptedInteraction script;
     ui::ScopedInteraction scope(script);
     ui::Form form;
     EXPECT_EQ(form.showModal(), ui::ModalResult::Cancel);
 }
 
-TEST(SpineScriptedInteraction, AnswersMessagesInOrderThenWithTheFirstButton) {
+TEST(UiScriptedInteraction, AnswersMessagesInOrderThenWithTheFirstButton) {
     ui::ScriptedInteraction script;
     ui::ScopedInteraction scope(script);
     script.messageAnswers = {ui::Button::No};
@@ -82,7 +94,7 @@ TEST(SpineScriptedInteraction, AnswersMessagesInOrderThenWithTheFirstButton) {
     EXPECT_EQ(script.messages.size(), 2u);
 }
 
-TEST(SpineBusyCursor, RestoresTheDefaultCursorAlsoOnFailure) {
+TEST(UiBusyCursor, RestoresTheDefaultCursorAlsoOnFailure) {
     ui::ScriptedInteraction script;
     ui::ScopedInteraction scope(script);
     try {
@@ -95,7 +107,7 @@ TEST(SpineBusyCursor, RestoresTheDefaultCursorAlsoOnFailure) {
     EXPECT_EQ(script.cursorChanges, (std::vector<bool>{true, false}));
 }
 
-TEST(SpineQtInteraction, BusyCursorIsScreenWideNotAStack) {
+TEST(UiQtInteraction, BusyCursorIsScreenWideNotAStack) {
     ui::interaction().setBusyCursor(true);
     ui::interaction().setBusyCursor(true);
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
@@ -104,7 +116,7 @@ TEST(SpineQtInteraction, BusyCursorIsScreenWideNotAStack) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST(SpineQtInteraction, ClipboardRoundTrip) {
+TEST(UiQtInteraction, ClipboardRoundTrip) {
     ui::interaction().setClipboardText("****** Mensagem Técnica ******\r\n");
     EXPECT_EQ(ui::interaction().clipboardText(), "****** Mensagem Técnica ******\r\n");
 }

@@ -7,15 +7,16 @@
 
 #include "data/DataModule_Library.h"
 #include "data/QueryHelpers.h"
+#include "plugin_fixture.h"
+#include "scoped_env.h"
 #include "server/admin.h"
 #include "server/server_files.h"
-#include "spine_fixture.h"
 
 namespace {
 
-using spine_test::SpineLibraryTest;
+using plugin_test::LoadedLibrary;
 
-class SpineDataModuleTest : public SpineLibraryTest {
+class DataModule : public LoadedLibrary {
 protected:
     db::Database& database() { return DataModule_Library->Database1; }
 
@@ -29,11 +30,11 @@ protected:
     }
 };
 
-TEST_F(SpineDataModuleTest, DefaultParametersComeFromTheDeploymentSettings) {
+TEST_F(DataModule, DefaultParametersComeFromTheDeploymentSettings) {
     const db::ParamList& params = database().params();
     EXPECT_EQ(params.lines().size(), 21);
     EXPECT_EQ(params.lines().first(), "SERVER NAME=" + server.directory());
-    EXPECT_EQ(params.value("user name"), spine_test::kUser);
+    EXPECT_EQ(params.value("user name"), plugin_test::kUser);
     EXPECT_EQ(params.value("SQLPASSTHRU MODE"), "SHARED AUTOCOMMIT");
     EXPECT_EQ(params.lines().last(), "DEFAULT COMPANY=1");
     EXPECT_FALSE(database().connected());
@@ -42,7 +43,7 @@ TEST_F(SpineDataModuleTest, DefaultParametersComeFromTheDeploymentSettings) {
     EXPECT_EQ(DataModule_Library->siLangDispatcher_Main->activeLanguage(), 1);
 }
 
-TEST_F(SpineDataModuleTest, SelfOpenedConnectionTellsTheServerTheDefaultCompany) {
+TEST_F(DataModule, SelfOpenedConnectionTellsTheServerTheDefaultCompany) {
     const std::pair<QVariant, int> cases[] = {
         {QVariant(), 1},                           // missing
         {QVariant("7"), 7}, {QVariant("abc"), 1},  // not a number
@@ -56,9 +57,9 @@ TEST_F(SpineDataModuleTest, SelfOpenedConnectionTellsTheServerTheDefaultCompany)
     }
 }
 
-TEST_F(SpineDataModuleTest, RefusedRoleStopsTheSequenceWithoutRevealingThePassword) {
+TEST_F(DataModule, RefusedRoleStopsTheSequenceWithoutRevealingThePassword) {
     const QByteArray wrong = "WRONGROLEPASSWORD123";
-    qputenv("VORKA_ROLE_PASSWORD", wrong);
+    const testsupport::ScopedEnv wrongRole("VORKA_ROLE_PASSWORD", wrong);
     try {
         EmpresaAtual();
         ADD_FAILURE() << "the refused role must reach the caller";
@@ -72,7 +73,7 @@ TEST_F(SpineDataModuleTest, RefusedRoleStopsTheSequenceWithoutRevealingThePasswo
 
 // The after-connect sequence binds the role password: any character works, and a suffix
 // written into the setting is part of the password, never SQL.
-TEST_F(SpineDataModuleTest, RolePasswordSettingIsBoundNeverPasted) {
+TEST_F(DataModule, RolePasswordSettingIsBoundNeverPasted) {
     const struct {
         QString rolePassword;
         QString setting;
@@ -87,9 +88,10 @@ TEST_F(SpineDataModuleTest, RolePasswordSettingIsBoundNeverPasted) {
         SCOPED_TRACE(c.setting.toStdString());
         {
             server::ServerFiles files(server.directory());
-            server::setRolePassword(files.handle(), "VORKA_USER", c.rolePassword, 1000);
+            server::setRolePassword(files.handle(), "VORKA_USER", c.rolePassword,
+                                    server::HashCost::lowest());
         }
-        qputenv("VORKA_ROLE_PASSWORD", c.setting.toUtf8());
+        const testsupport::ScopedEnv roleSetting("VORKA_ROLE_PASSWORD", c.setting.toUtf8());
         database().close();
         useDefaultCompany(QVariant("5"));
         QString refusal;
@@ -103,15 +105,14 @@ TEST_F(SpineDataModuleTest, RolePasswordSettingIsBoundNeverPasted) {
             EXPECT_TRUE(refusal.startsWith("ORA-01979")) << refusal.toStdString();
         }
     }
-    qputenv("VORKA_ROLE_PASSWORD", spine_test::kRolePassword.toUtf8());
 }
 
-TEST_F(SpineDataModuleTest, SetEmpresaSetsTheSessionsCompany) {
+TEST_F(DataModule, SetEmpresaSetsTheSessionsCompany) {
     DataModule_Library->SetEmpresa(4);
     EXPECT_EQ(EmpresaAtual().toInt(), 4);
 }
 
-class SpineLocalizationFileTest : public SpineDataModuleTest {
+class DataLocalizationFile : public DataModule {
 protected:
     QTemporaryDir folder;
 
@@ -123,7 +124,7 @@ protected:
     i18n::Localizer& localizer() { return DataModule_Library->cxLocalizer; }
 };
 
-TEST_F(SpineLocalizationFileTest, TakesTheSecondTranslationLoweredToTheLastPresent) {
+TEST_F(DataLocalizationFile, TakesTheSecondTranslationLoweredToTheLastPresent) {
     const std::tuple<QByteArray, int, QString> cases[] = {
         {"[English]\nButtonCancel=Cancel\n[Português]\nButtonCancel=Cancelar\n[Español]\n", 1,
          "Cancelar"},
@@ -139,7 +140,7 @@ TEST_F(SpineLocalizationFileTest, TakesTheSecondTranslationLoweredToTheLastPrese
     }
 }
 
-TEST_F(SpineLocalizationFileTest, MissingOrCorruptFileKeepsTheBuiltInTexts) {
+TEST_F(DataLocalizationFile, MissingOrCorruptFileKeepsTheBuiltInTexts) {
     DataModule_Library->loadLocalization(folder.path());
     EXPECT_FALSE(localizer().active());
     writeFile("ButtonCancel=Cancelar\n[Português]\n");

@@ -8,7 +8,7 @@
 #include "data/DataModule_Library.h"
 #include "data/QueryHelpers.h"
 #include "host/Exports.h"
-#include "spine_fixture.h"
+#include "plugin_fixture.h"
 
 namespace {
 
@@ -22,9 +22,9 @@ QByteArray bmpBytes() {
     return bytes;
 }
 
-class SpineQueryHelpersTest : public spine_test::SpineLibraryTest {
+class DataQueryHelpers : public plugin_test::LoadedLibrary {
 protected:
-    SpineQueryHelpersTest() {
+    DataQueryHelpers() {
         server.raw("DELETE FROM VORKA_FIS.EMPRESA");
         server.raw(
             "INSERT INTO VORKA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES "
@@ -37,12 +37,12 @@ protected:
     }
 };
 
-TEST_F(SpineQueryHelpersTest, NomeEmpresaCapitalisesPlainLettersOnly) {
+TEST_F(DataQueryHelpers, NomeEmpresaCapitalisesPlainLettersOnly) {
     EXPECT_EQ(NomeEmpresa(3), "FRIGORíFICO SãO JOãO LTDA - AçOUGUE");
     EXPECT_EQ(NomeEmpresa(99), "");
 }
 
-TEST_F(SpineQueryHelpersTest, NomeEmpresaOfZeroOrLessAsksNothing) {
+TEST_F(DataQueryHelpers, NomeEmpresaOfZeroOrLessAsksNothing) {
     // A database that cannot connect proves that no query runs.
     db::Database& database = DataModule_Library->Database1;
     database.close();
@@ -52,7 +52,7 @@ TEST_F(SpineQueryHelpersTest, NomeEmpresaOfZeroOrLessAsksNothing) {
     EXPECT_THROW(NomeEmpresa(3), std::exception);
 }
 
-TEST_F(SpineQueryHelpersTest, BuscaValorBindsTheKeyAsText) {
+TEST_F(DataQueryHelpers, BuscaValorBindsTheKeyAsText) {
     server.raw("DELETE FROM VORKA_VEN.ENTIDADE");
     server.raw(
         "INSERT INTO VORKA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME) VALUES "
@@ -76,7 +76,7 @@ TEST_F(SpineQueryHelpersTest, BuscaValorBindsTheKeyAsText) {
     }
 }
 
-TEST_F(SpineQueryHelpersTest, LogotipoEmpresaGivesBitmapsOnly) {
+TEST_F(DataQueryHelpers, LogotipoEmpresaGivesBitmapsOnly) {
     setLogo(bmpBytes());
     const std::optional<QImage> logo = LogotipoEmpresa();
     ASSERT_TRUE(logo.has_value());
@@ -92,7 +92,7 @@ TEST_F(SpineQueryHelpersTest, LogotipoEmpresaGivesBitmapsOnly) {
     EXPECT_FALSE(LogotipoEmpresa().has_value());
 }
 
-TEST_F(SpineQueryHelpersTest, LogotipoEmpresaSwallowsFailures) {
+TEST_F(DataQueryHelpers, LogotipoEmpresaSwallowsFailures) {
     db::Database& database = DataModule_Library->Database1;
     database.close();
     database.setParams(db::ParamList(QStringList{"SERVER NAME=/nonexistent/server"}));
@@ -100,18 +100,18 @@ TEST_F(SpineQueryHelpersTest, LogotipoEmpresaSwallowsFailures) {
     EXPECT_TRUE(script.messages.empty());
 }
 
-TEST_F(SpineQueryHelpersTest, EmpresaAtualIsAThirtyTwoBitIntegerZeroWhenNull) {
+TEST_F(DataQueryHelpers, EmpresaAtualIsAThirtyTwoBitIntegerZeroWhenNull) {
     const QVariant company = EmpresaAtual();
     EXPECT_EQ(company.typeId(), QMetaType::Int);
     EXPECT_EQ(company.toInt(), 3);
-    spine_test::Server fresh(0);  // a host connection without a current company
+    plugin_test::Server fresh(0);  // a host connection without a current company
     DataModule_Library->Database1.close();
     DataModule_Library->Database1.attach(fresh.hostHandle());
     EXPECT_EQ(EmpresaAtual(), QVariant(qint32(0)));
     DataModule_Library->Database1.close();  // before that connection goes
 }
 
-TEST_F(SpineQueryHelpersTest, DataHoraServidorIsTheServersClockInDays) {
+TEST_F(DataQueryHelpers, DataHoraServidorIsTheServersClockInDays) {
     // The server's clock set hours apart from this computer's: only a read of the server's
     // clock gives this value.
     const qint64 offset = 7 * 3600 + 13 * 60;

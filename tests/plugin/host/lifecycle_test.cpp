@@ -13,9 +13,9 @@
 #include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"
+#include "plugin_fixture.h"
 #include "reports/freight_purchase/U_Rel_Frete_Compra.h"
-#include "scoped_locale.h"
-#include "spine_fixture.h"
+#include "scoped_env.h"
 #include "text/format.h"
 #include "ui/application.h"
 #include "ui/component_pack.h"
@@ -23,9 +23,9 @@
 
 namespace {
 
-using spine_test::SpineLibraryTest;
+class HostLifecycle : public plugin_test::LoadedLibrary {};
 
-TEST_F(SpineLibraryTest, LoadCreatesTheLibraryWideInstancesWithoutDatabaseWork) {
+TEST_F(HostLifecycle, LoadCreatesTheLibraryWideInstancesWithoutDatabaseWork) {
     EXPECT_FALSE(F_PesquisaGlobal.isNull());
     EXPECT_FALSE(F_PesquisaGlobal2.isNull());
     EXPECT_FALSE(F_PesquisaGlobal5.isNull());
@@ -33,7 +33,8 @@ TEST_F(SpineLibraryTest, LoadCreatesTheLibraryWideInstancesWithoutDatabaseWork) 
     ASSERT_FALSE(DataModule_Library.isNull());
     EXPECT_FALSE(DataModule_Library->Database1.connected());
     {  // the library's short date, whatever the process locale's is
-        const frete_test::ScopedLocale process(QLocale(QLocale::English, QLocale::UnitedStates));
+        const testsupport::ScopedDefaultLocale process(
+            QLocale(QLocale::English, QLocale::UnitedStates));
         EXPECT_EQ(text::shortDateFormat(), "dd/mm/yyyy");
     }
     EXPECT_TRUE(ui::ComponentPack::instance().cleanupPending());
@@ -41,7 +42,7 @@ TEST_F(SpineLibraryTest, LoadCreatesTheLibraryWideInstancesWithoutDatabaseWork) 
     EXPECT_FALSE(ui::Application::instance()->hasCustomExceptionHandler());
 }
 
-TEST_F(SpineLibraryTest, LibExitFreesEverythingAndASecondCallDoesNothing) {
+TEST_F(HostLifecycle, LibExitFreesEverythingAndASecondCallDoesNothing) {
     QPointer<TF_Erro> error = F_Erro.data();
     LibExit();
     EXPECT_TRUE(F_PesquisaGlobal.isNull() && F_PesquisaGlobal2.isNull() &&
@@ -54,7 +55,7 @@ TEST_F(SpineLibraryTest, LibExitFreesEverythingAndASecondCallDoesNothing) {
     EXPECT_THROW(Ex_F_Rel_Frete_Compra(0, 0), std::runtime_error);
 }
 
-TEST_F(SpineLibraryTest, ErrorsGoToTheMessageBoxBeforeDBSyncAndToTheErrorDialogAfter) {
+TEST_F(HostLifecycle, ErrorsGoToTheMessageBoxBeforeDBSyncAndToTheErrorDialogAfter) {
     QPushButton button;
     ui::connect(&button, &QPushButton::clicked, &button,
                 [] { throw std::runtime_error("ORA-00942: table or view does not exist"); });
@@ -76,8 +77,8 @@ TEST_F(SpineLibraryTest, ErrorsGoToTheMessageBoxBeforeDBSyncAndToTheErrorDialogA
     EXPECT_EQ(script.messages.size(), 1u);  // nothing more in message boxes
 }
 
-TEST(SpineLibraryUnload, WithoutLibExitReleasesEverythingAnyway) {
-    spine_test::Server server;
+TEST(HostLibraryUnload, WithoutLibExitReleasesEverythingAnyway) {
+    plugin_test::Server server;
     ui::ScriptedInteraction script;
     ui::ScopedInteraction scope(script);
     host::libraryLoad();
@@ -94,8 +95,8 @@ TEST(SpineLibraryUnload, WithoutLibExitReleasesEverythingAnyway) {
 // A start-up that fails half-way (as a localisation file once did with bad_alloc): every entry
 // raises the failure instead of reaching for an instance that was never created, nothing waits
 // for LibExit, and a later load starts afresh.
-TEST(SpineLibraryStartup, FailedStartMakesEveryEntryRaiseIt) {
-    spine_test::Server server;
+TEST(HostLibraryStartup, FailedStartMakesEveryEntryRaiseIt) {
+    plugin_test::Server server;
     ui::ScriptedInteraction script;
     ui::ScopedInteraction scope(script);
     EXPECT_THROW(host::libraryLoad([] {

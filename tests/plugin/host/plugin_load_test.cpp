@@ -10,12 +10,12 @@
 #include <QWidget>
 
 #include "host/Exports.h"
-#include "spine_fixture.h"
+#include "plugin_fixture.h"
 
 namespace {
 
 QString pluginPath() {
-    return spine_test::buildDir() + "/lib/libfrete_compra.so";
+    return plugin_test::buildDir() + "/lib/libfrete_compra.so";
 }
 
 bool pluginMapped() {
@@ -29,8 +29,8 @@ Entry entry(void* library, const char* name) {
     return reinterpret_cast<Entry>(dlsym(library, name));
 }
 
-TEST(SpinePluginLoad, LoadSyncExitUnloadRepeatedly) {
-    spine_test::Server server;
+TEST(HostPluginLoad, LoadSyncExitUnloadRepeatedly) {
+    plugin_test::Server server;
     const int widgetsBefore = QApplication::allWidgets().size();
     for (int cycle = 0; cycle < 3; ++cycle) {
         SCOPED_TRACE(cycle);
@@ -56,12 +56,12 @@ TEST(SpinePluginLoad, LoadSyncExitUnloadRepeatedly) {
     }
 }
 
-TEST(SpinePluginLoad, ErrorsOfAnEntryReachTheHost) {
+TEST(HostPluginLoad, ErrorsOfAnEntryReachTheHost) {
     void* library = dlopen(pluginPath().toUtf8().constData(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     db::Session other("Other host");
-    spine_test::Server server;
-    const db::Handle foreign = other.open(spine_test::loginParams(server.directory()));
+    plugin_test::Server server;
+    const db::Handle foreign = other.open(plugin_test::loginParams(server.directory()));
     try {
         entry<DBSyncEntry>(library, "DBSync")(0, foreign, 0);
         ADD_FAILURE() << "DBSync must fail";
@@ -73,11 +73,10 @@ TEST(SpinePluginLoad, ErrorsOfAnEntryReachTheHost) {
     other.close(foreign);
 }
 
-TEST(SpinePluginLoad, WorksInAHostWithoutAQtApplication) {
+TEST(HostPluginLoad, WorksInAHostWithoutAQtApplication) {
     QTemporaryDir dir;
     QProcess host;
-    host.start(spine_test::buildDir() + "/bin/spine_bare_host",
-               {pluginPath(), dir.filePath("server")});
+    host.start(plugin_test::buildDir() + "/bin/bare_host", {pluginPath(), dir.filePath("server")});
     ASSERT_TRUE(host.waitForFinished(120000));
     EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();

@@ -7,17 +7,17 @@
 #include "data/QueryHelpers.h"
 #include "host/ExibeFormulario.h"
 #include "host/Exports.h"
+#include "plugin_fixture.h"
 #include "reports/freight_purchase/U_Rel_Frete_Compra.h"
-#include "spine_fixture.h"
 
 namespace {
 
 const QString kClockWarning = "Data/hora do servidor é muito diferente do computador local.";
 
-class SpineReportEntryTest : public spine_test::SpineLibraryTest {
+class HostReportEntry : public plugin_test::LoadedLibrary {
 protected:
-    SpineReportEntryTest() : savedClocks_(host::clocks()) { DBSync(0, server.hostHandle(), 0); }
-    ~SpineReportEntryTest() override { host::clocks() = savedClocks_; }
+    HostReportEntry() : savedClocks_(host::clocks()) { DBSync(0, server.hostHandle(), 0); }
+    ~HostReportEntry() override { host::clocks() = savedClocks_; }
 
     // The server's clock set `offsetSecs` ahead of this computer's (a server setting); both
     // clocks are the real ones, the server's read through DataHoraServidor and counted.
@@ -48,7 +48,7 @@ private:
 // Server clock offsets either side of the 3-hour tolerance. SYSDATE has whole seconds and the
 // two clocks are read a moment apart, so the cases keep 5 s from the limit; the exact limit is
 // checked by ComparesWholeMillisecondsStrictly below.
-TEST_F(SpineReportEntryTest, ClockToleranceIsThreeHoursEitherWay) {
+TEST_F(HostReportEntry, ClockToleranceIsThreeHoursEitherWay) {
     const std::pair<qint64, bool> cases[] = {
         {0, true},
         {2 * 3600 + 59 * 60, true},
@@ -85,7 +85,7 @@ TEST_F(SpineReportEntryTest, ClockToleranceIsThreeHoursEitherWay) {
     }
 }
 
-TEST_F(SpineReportEntryTest, AnyNonZeroModalByteIsModal) {
+TEST_F(HostReportEntry, AnyNonZeroModalByteIsModal) {
     serverClockAt(0);
     for (std::uint8_t modal : {1, 2, 255}) {
         Ex_F_Rel_Frete_Compra(0, modal);
@@ -95,7 +95,7 @@ TEST_F(SpineReportEntryTest, AnyNonZeroModalByteIsModal) {
     EXPECT_EQ(script.modalShowings.size(), 3u);
 }
 
-TEST_F(SpineReportEntryTest, ModelessWindowsStayOpenWithoutAnyClockCheck) {
+TEST_F(HostReportEntry, ModelessWindowsStayOpenWithoutAnyClockCheck) {
     serverClockAt(5 * 3600);
     Ex_F_Rel_Frete_Compra(0, 0);
     QPointer<TF_Rel_Frete_Compra> first = F_Rel_Frete_Compra.data();
@@ -108,7 +108,7 @@ TEST_F(SpineReportEntryTest, ModelessWindowsStayOpenWithoutAnyClockCheck) {
     // LibExit leaves them to their owner, the application object, which goes at unload.
 }
 
-TEST_F(SpineReportEntryTest, ClockReadFailureReachesTheHost) {
+TEST_F(HostReportEntry, ClockReadFailureReachesTheHost) {
     host::clocks().server = []() -> double {
         throw db::Error("ORA-03113: end-of-file on communication channel");
     };
@@ -117,7 +117,7 @@ TEST_F(SpineReportEntryTest, ClockReadFailureReachesTheHost) {
     EXPECT_TRUE(script.modalShowings.empty());
 }
 
-TEST(SpineClockTolerance, ComparesWholeMillisecondsStrictly) {
+TEST(HostClockTolerance, ComparesWholeMillisecondsStrictly) {
     const double server = 46000.5;
     const double threeHours = 0.125, oneSecond = 1.0 / 86400;
     EXPECT_FALSE(host::clocksTooFarApart(server, server + threeHours));

@@ -12,13 +12,13 @@
 #include "db/driver.h"
 #include "host/Exports.h"
 #include "i18n/translator.h"
+#include "plugin_fixture.h"
 #include "reports/freight_purchase/U_Rel_Frete_Compra.h"
-#include "spine_fixture.h"
 #include "ui/application.h"
 
 namespace {
 
-class SpineSessionHandoverTest : public spine_test::SpineLibraryTest {
+class HostSessionHandover : public plugin_test::LoadedLibrary {
 protected:
     db::Database& database() { return DataModule_Library->Database1; }
     int language() { return DataModule_Library->siLangDispatcher_Main->activeLanguage(); }
@@ -37,7 +37,7 @@ protected:
     }
 };
 
-TEST_F(SpineSessionHandoverTest, TakesTheRowsAsTheParameterListAndDeletesThem) {
+TEST_F(HostSessionHandover, TakesTheRowsAsTheParameterListAndDeletesThem) {
     QLabel caption("Visualizar");
     i18n::Translator translator(DataModule_Library->siLangDispatcher_Main, nullptr);
     translator.add(&caption, "text", {"Visualizar", "Vista previa", "Preview"});
@@ -54,7 +54,7 @@ TEST_F(SpineSessionHandoverTest, TakesTheRowsAsTheParameterListAndDeletesThem) {
     EXPECT_TRUE(ui::Application::instance()->hasCustomExceptionHandler());
 }
 
-TEST_F(SpineSessionHandoverTest, RowsAreReadInValueOrderWithEveryMarkerRemoved) {
+TEST_F(HostSessionHandover, RowsAreReadInValueOrderWithEveryMarkerRemoved) {
     server.addHandOverRow("*BDE*LANGUAGE", "3", 5);
     server.addHandOverRow("*BDE*language", "2", 3);  // found by a lookup of "LANGUAGE"
     server.addHandOverRow("*BDE*SERVER*BDE* NAME", "/srv", 4);
@@ -65,7 +65,7 @@ TEST_F(SpineSessionHandoverTest, RowsAreReadInValueOrderWithEveryMarkerRemoved) 
     EXPECT_EQ(language(), 2);
 }
 
-TEST_F(SpineSessionHandoverTest, RowsWithoutTheExactPrefixAreNeitherReadNorDeleted) {
+TEST_F(HostSessionHandover, RowsWithoutTheExactPrefixAreNeitherReadNorDeleted) {
     for (const char* name : {"X*BDE*LANGUAGE", "BDELANGUAGE", "*bde*LANGUAGE", "OTHER"})
         server.addHandOverRow(name, "2", 1);
     server.addHandOverRow("*BDE*DEFAULT COMPANY", "4", 2);
@@ -76,7 +76,7 @@ TEST_F(SpineSessionHandoverTest, RowsWithoutTheExactPrefixAreNeitherReadNorDelet
     EXPECT_EQ(rowsNamed("*BDE*DEFAULT COMPANY"), 0);
 }
 
-TEST_F(SpineSessionHandoverTest, NoRowsGiveAnEmptyListAndLanguageOne) {
+TEST_F(HostSessionHandover, NoRowsGiveAnEmptyListAndLanguageOne) {
     server.addHandOverRow("*BDE*LANGUAGE", "3", 1);
     sync();
     ASSERT_EQ(language(), 3);
@@ -85,7 +85,7 @@ TEST_F(SpineSessionHandoverTest, NoRowsGiveAnEmptyListAndLanguageOne) {
     EXPECT_EQ(language(), 1);
 }
 
-TEST_F(SpineSessionHandoverTest, LanguageValuesThatAreNoValidNumber) {
+TEST_F(HostSessionHandover, LanguageValuesThatAreNoValidNumber) {
     const std::pair<QVariant, int> cases[] = {
         {"2x", 1}, {"", 1}, {"2.0", 1}, {QVariant(), 1}, {"9", 9}, {"0", 0}, {"3", 3},
     };
@@ -96,16 +96,16 @@ TEST_F(SpineSessionHandoverTest, LanguageValuesThatAreNoValidNumber) {
     }
 }
 
-TEST_F(SpineSessionHandoverTest, NothingIsSentOnTheHostsConnection) {
+TEST_F(HostSessionHandover, NothingIsSentOnTheHostsConnection) {
     server.addHandOverRow("*BDE*DEFAULT COMPANY", "7", 1);
     sync();
     // The host set company 3; attaching runs no after-connect statement.
     EXPECT_EQ(server.hostValue("select VORKA.PKG_VORKA.GET_EMPRESA from dual").toInt(), 3);
 }
 
-TEST_F(SpineSessionHandoverTest, HandleOfAnotherSessionIsRefused) {
+TEST_F(HostSessionHandover, HandleOfAnotherSessionIsRefused) {
     db::Session other("Other");
-    const db::Handle foreign = other.open(spine_test::loginParams(server.directory()));
+    const db::Handle foreign = other.open(plugin_test::loginParams(server.directory()));
     server.addHandOverRow("*BDE*LANGUAGE", "2", 1);
     try {
         DBSync(0, foreign, 0);
@@ -120,7 +120,7 @@ TEST_F(SpineSessionHandoverTest, HandleOfAnotherSessionIsRefused) {
     other.close(foreign);
 }
 
-TEST_F(SpineSessionHandoverTest, FailingDeleteKeepsRowsParametersAndLanguage) {
+TEST_F(HostSessionHandover, FailingDeleteKeepsRowsParametersAndLanguage) {
     server.addHandOverRow("*BDE*LANGUAGE", "3", 1);
     sync();
     const QStringList before = database().params().lines();
@@ -135,7 +135,7 @@ TEST_F(SpineSessionHandoverTest, FailingDeleteKeepsRowsParametersAndLanguage) {
     EXPECT_TRUE(database().attached());
 }
 
-TEST_F(SpineSessionHandoverTest, FailingReadKeepsRowsParametersAndLanguage) {
+TEST_F(HostSessionHandover, FailingReadKeepsRowsParametersAndLanguage) {
     server.addHandOverRow("*BDE*LANGUAGE", "2", 1);
     hostRaw("ALTER TABLE temp.\"VORKA.VORKA_SESSION\" RENAME TO VORKA_SESSION_OLD");
     const QStringList before = database().params().lines();
@@ -162,32 +162,32 @@ QByteArray serverFiles(const QString& directory) {
 // The hand-over rows hold the login's password in plain text; no server file ever does:
 // neither while the rows wait for DBSync, nor after a failing DBSync, nor while a report
 // window works on the connection.
-TEST_F(SpineSessionHandoverTest, NoServerFileOrJournalEverHoldsTheHandedOverPassword) {
-    const QByteArray password = spine_test::kPassword.toUtf8();
+TEST_F(HostSessionHandover, NoServerFileOrJournalEverHoldsTheHandedOverPassword) {
+    const QByteArray password = plugin_test::kPassword.toUtf8();
     auto expectNowhere = [&](const char* when) {
         const QByteArray files = serverFiles(server.directory());
         EXPECT_FALSE(files.isEmpty());
         EXPECT_FALSE(files.contains(password)) << when;
-        EXPECT_FALSE(files.contains(spine_test::kRolePassword.toUtf8())) << when;
+        EXPECT_FALSE(files.contains(plugin_test::kRolePassword.toUtf8())) << when;
     };
-    server.addHandOverRow("*BDE*USER NAME", spine_test::kUser, 1);
-    server.addHandOverRow("*BDE*PASSWORD", spine_test::kPassword, 2);
+    server.addHandOverRow("*BDE*USER NAME", plugin_test::kUser, 1);
+    server.addHandOverRow("*BDE*PASSWORD", plugin_test::kPassword, 2);
     server.addHandOverRow("*BDE*LANGUAGE", "2", 3);
     ASSERT_EQ(server
                   .hostValue("select c_value from vorka.vorka_session where name = "
                              "'*BDE*PASSWORD'")
                   .toString(),
-              spine_test::kPassword);
+              plugin_test::kPassword);
     expectNowhere("rows written");
 
     db::Session other("Other");
-    const db::Handle foreign = other.open(spine_test::loginParams(server.directory()));
+    const db::Handle foreign = other.open(plugin_test::loginParams(server.directory()));
     EXPECT_THROW(DBSync(0, foreign, 0), db::Error);
     other.close(foreign);
     expectNowhere("failed DBSync");
 
     sync();
-    EXPECT_EQ(database().params().value("PASSWORD"), spine_test::kPassword);
+    EXPECT_EQ(database().params().value("PASSWORD"), plugin_test::kPassword);
     Ex_F_Rel_Frete_Compra(0, 0);
     ASSERT_TRUE(F_Rel_Frete_Compra);
     EXPECT_TRUE(F_Rel_Frete_Compra->isVisible());
@@ -196,9 +196,9 @@ TEST_F(SpineSessionHandoverTest, NoServerFileOrJournalEverHoldsTheHandedOverPass
 
 // Two hosts on one server: each DBSync reads the rows of its own connection only, and rows of
 // a connection that ended are gone with it.
-TEST_F(SpineSessionHandoverTest, AnotherConnectionsRowsAreNeverRead) {
+TEST_F(HostSessionHandover, AnotherConnectionsRowsAreNeverRead) {
     const db::Handle second =
-        db::Session::defaultSession().open(spine_test::loginParams(server.directory()));
+        db::Session::defaultSession().open(plugin_test::loginParams(server.directory()));
     db::Database secondHost(QStringLiteral("Second_Host"));
     secondHost.attach(second);
     auto secondExec = [&](const QString& sql) {
@@ -235,7 +235,7 @@ TEST_F(SpineSessionHandoverTest, AnotherConnectionsRowsAreNeverRead) {
 }
 
 // The ERP host removes its rows after DBSync on every path, also when DBSync fails.
-TEST_F(SpineSessionHandoverTest, HostRemovesItsRowsWhetherDBSyncSucceedsOrFails) {
+TEST_F(HostSessionHandover, HostRemovesItsRowsWhetherDBSyncSucceedsOrFails) {
     HostConnection host(server.directory(), 4);
     auto rowsOfHost = [] {
         db::Query query;

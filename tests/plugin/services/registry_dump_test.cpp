@@ -2,17 +2,22 @@
 
 #include <unistd.h>
 
-#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
 
 #include "RegistryDump.h"
 #include "loaded_contracts.h"
+#include "reference_file.h"
 
 extern "C" void FreteCompra_DumpRegistry(int fd);
 
 namespace {
+
+const QString kReferenceListing =
+    QStringLiteral(FRETE_TEST_SOURCE_DIR "/tests/plugin/services/registry_listing.txt");
+constexpr const char* kRegenerateListing =
+    "build/bin/erp-host --dump-registry > tests/plugin/services/registry_listing.txt";
 
 std::vector<std::vector<std::string>> parse(const std::string& text) {
     std::vector<std::vector<std::string>> lines;
@@ -30,24 +35,14 @@ std::vector<std::vector<std::string>> parse(const std::string& text) {
 
 }  // namespace
 
-TEST_F(LoadedContracts, SoapDumpListsEveryRegistrationByKind) {
+// Every registration, in order, against the checked-in listing: an added, lost or changed
+// registration shows as a diff line.
+TEST_F(LoadedContracts, SoapDumpMatchesTheReferenceListing) {
+    EXPECT_TRUE(
+        testsupport::matchesReference(QByteArray::fromStdString(services::registryListing()),
+                                      kReferenceListing, kRegenerateListing));
     const auto lines = parse(services::registryListing());
-    std::map<std::string, std::size_t> kinds;
-    std::size_t builtins = 0;
-    for (const auto& f : lines) {
-        ++kinds[f[0]];
-        if (f[0] == "type" && f[4] == "builtin") ++builtins;
-    }
-    const std::set<std::string> known = {"interface", "action", "option", "method",  "param",
-                                         "class",     "type",   "member", "propname"};
-    for (const auto& [kind, n] : kinds) EXPECT_TRUE(known.count(kind)) << kind;
-    EXPECT_EQ(kinds["interface"], 14u);
-    EXPECT_EQ(kinds["action"], 14u);
-    EXPECT_EQ(kinds["option"], 9u);
-    EXPECT_EQ(kinds["method"], 101u + 34 + 42 + 11 + 1);
-    EXPECT_EQ(kinds["class"], 1013u);
-    EXPECT_EQ(kinds["type"] - builtins, 441u);
-    EXPECT_EQ(kinds["member"], 2203u + 904 + 1058 + 453 + 346 + 4 + 6 + 14);
+    ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front()[0], "type") << "built-in types are registered first";
 }
 

@@ -49,7 +49,4 @@ public:
     virtual void* nativeHandle() const = 0;
 };
 
-// Opens a connection from a parameter list ("SERVER NAME", "USER NAME", "PASSWORD").
-using ConnectionFactory = std::unique_ptr<Connection> (*)(const ParamList& params);
-
 }  // namespace db::driver

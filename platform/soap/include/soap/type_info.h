@@ -102,10 +102,6 @@ extern const std::size_t kBuiltinCount;
 inline constexpr std::string_view kNamespace = "http://www.w3.org/2001/XMLSchema";
 }  // namespace xs
 
-// True for types whose values the framework holds as owned objects (classes, decimal, dateTime,
-// XML documents).
-bool holdsObject(const TypeInfo& type);
-
 // Members of a class in element order, base class members first.
 template <typename F>
 void forEachMember(const TypeInfo& cls, F&& f) {

@@ -27,7 +27,8 @@ public:
 
     // Shows the window modally through the interaction seam; returns the modal result.
     int showModal();
-    // The Qt modal loop; called by the Qt interaction only.
+    // The Qt modal loop; called by the Qt interaction only. A form deleted inside its own loop
+    // gives Cancel.
     int execModal();
 
     // Deletes the window once the pending events have been handled.

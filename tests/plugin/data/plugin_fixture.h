@@ -1,4 +1,4 @@
-// Test fixtures of the library spine: a provisioned server directory with the host's own
+// Test fixtures of the plug-in's tests: a provisioned server directory with the host's own
 // connection, and the library loaded in-process with the scripted interaction installed.
 #pragma once
 
@@ -9,9 +9,10 @@
 #include <memory>
 
 #include "db/db.h"
+#include "scoped_env.h"
 #include "ui/scripted_interaction.h"
 
-namespace spine_test {
+namespace plugin_test {
 
 inline const QString kUser = QStringLiteral("TESTE");
 inline const QString kPassword = QStringLiteral("senha-do-host");
@@ -42,6 +43,11 @@ public:
 
 private:
     QTemporaryDir dir_;
+    // The deployment settings point at this server while it lives.
+    testsupport::ScopedEnv serverEnv_{"VORKA_SERVER", dir_.path().toUtf8()};
+    testsupport::ScopedEnv userEnv_{"VORKA_USER", kUser.toUtf8()};
+    testsupport::ScopedEnv passwordEnv_{"VORKA_PASSWORD", kPassword.toUtf8()};
+    testsupport::ScopedEnv rolePasswordEnv_{"VORKA_ROLE_PASSWORD", kRolePassword.toUtf8()};
     db::Handle hostHandle_ = 0;
     std::unique_ptr<db::Database> hostDatabase_;
 };
@@ -53,10 +59,10 @@ QString buildDir();
 db::ParamList loginParams(const QString& directory);
 
 // The library loaded as at dlopen, released as by LibExit and unload.
-class SpineLibraryTest : public ::testing::Test {
+class LoadedLibrary : public ::testing::Test {
 protected:
-    SpineLibraryTest();
-    ~SpineLibraryTest() override;
+    LoadedLibrary();
+    ~LoadedLibrary() override;
 
     Server server;
     ui::ScriptedInteraction script;
@@ -65,4 +71,4 @@ private:
     ui::ScopedInteraction scope_{script};
 };
 
-}  // namespace spine_test
+}  // namespace plugin_test

@@ -1,4 +1,4 @@
-#include "spine_fixture.h"
+#include "plugin_fixture.h"
 
 #include <sqlite3.h>
 
@@ -9,7 +9,7 @@
 #include "server/admin.h"
 #include "server/server_files.h"
 
-namespace spine_test {
+namespace plugin_test {
 
 QString buildDir() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/..");
@@ -23,10 +23,6 @@ db::ParamList loginParams(const QString& directory) {
 Server::Server(int hostCompany) {
     server::provisionServer(dir_.path(), {kUser, kPassword, kRolePassword},
                             server::HashCost::lowest());
-    qputenv("VORKA_SERVER", dir_.path().toUtf8());
-    qputenv("VORKA_USER", kUser.toUtf8());
-    qputenv("VORKA_PASSWORD", kPassword.toUtf8());
-    qputenv("VORKA_ROLE_PASSWORD", kRolePassword.toUtf8());
 
     hostHandle_ = db::Session::defaultSession().open(loginParams(dir_.path()));
     hostDatabase_ = std::make_unique<db::Database>(QStringLiteral("Host_Db"));
@@ -102,13 +98,13 @@ int Server::handOverRowCount() {
     return hostValue("select count(*) from vorka.vorka_session").toInt();
 }
 
-SpineLibraryTest::SpineLibraryTest() {
+LoadedLibrary::LoadedLibrary() {
     host::libraryLoad();
 }
 
-SpineLibraryTest::~SpineLibraryTest() {
+LoadedLibrary::~LoadedLibrary() {
     LibExit();
     host::libraryUnload();
 }
 
-}  // namespace spine_test
+}  // namespace plugin_test
