@@ -87,6 +87,12 @@ std::vector<Token> tokenize(QStringView sql) {
     return tokens;
 }
 
+QString joinTokens(const std::vector<Token>& tokens) {
+    QString text;
+    for (const Token& t : tokens) text += t.text;
+    return text;
+}
+
 QString unquote(const Token& token) {
     QString text = token.text;
     if (text.size() < 2) return text;

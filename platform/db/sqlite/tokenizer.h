@@ -32,6 +32,7 @@ struct Token {
 };
 
 std::vector<Token> tokenize(QStringView sql);
+QString joinTokens(const std::vector<Token>& tokens);
 
 // Parameter name without the colon, as written.
 inline QString parameterName(const Token& token) {
