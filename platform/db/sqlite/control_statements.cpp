@@ -30,6 +30,7 @@ public:
                 QStringLiteral("ORA-01924: role '%1' not granted or does not exist").arg(role_),
                 1924);
         try {
+            const TrustedScope trusted(handle_->access);
             ext->setRole(handle_->db, handle_->context.state, role_, password_);
         } catch (const Error&) {
             throw;

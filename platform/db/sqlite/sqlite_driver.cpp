@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "anonymous_block.h"
+#include "authorizer.h"
 #include "control_statements.h"
 #include "server_extension.h"
 #include "sqlite_statement.h"
@@ -23,6 +24,7 @@ public:
 
     std::unique_ptr<driver::Statement> prepare(const QString& sql) override {
         const std::vector<Token> tokens = tokenize(sql);
+        checkClosed(tokens);
         if (isAnonymousBlock(tokens)) return std::make_unique<BlockStatement>(handle_, tokens);
         if (auto role = makeSetRole(handle_, tokens)) return role;
         if (auto end = makeTransactionEnd(handle_, tokens)) return end;
@@ -145,6 +147,7 @@ std::unique_ptr<driver::Connection> openConnection(const ParamList& params) {
         serverCall([&] { ext->authenticate(db, user, params.value(QStringLiteral("PASSWORD"))); });
         handle->context.state.user = user.trimmed().toUpper();
     }
+    restrictToDialect(db, &handle->access);  // from here on, statements come from users
     return std::make_unique<SqliteConnection>(std::move(handle));
 }
 

@@ -86,6 +86,15 @@ QStringList TestServer::parameterlessFunctions() const {
     return {QStringLiteral("APP.PKG.GET_EMPRESA")};
 }
 
+QString errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const db::Error& e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
 TestServer& TestServer::instance() {
     static TestServer server;
     db::sqlite::installServerExtension(&server);

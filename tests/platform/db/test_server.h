@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 #include "db/db.h"
@@ -26,6 +27,9 @@ public:
 
     static TestServer& instance();  // installs itself as the driver's extension
 };
+
+// The message of the db::Error that `f` throws, or "<no error>".
+QString errorOf(const std::function<void()>& f);
 
 // A fresh server directory and a Database "Data_Base" logged in as SCOTT.
 class ScratchServer {
