@@ -86,6 +86,27 @@ QStringList TestServer::parameterlessFunctions() const {
     return {QStringLiteral("APP.PKG.GET_EMPRESA")};
 }
 
+void ScratchServer::define(const QString& sql) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        throw db::Error(QStringLiteral("cannot open a connection"));
+    }
+    try {
+        for (const QString& schema : TestServer::instance().schemaNames())
+            run(db, QStringLiteral("ATTACH DATABASE '%1/%2.db' AS %3")
+                        .arg(dir_.path(), schema.toLower(), schema)
+                        .toUtf8()
+                        .constData());
+        run(db, sql.toUtf8().constData());
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    sqlite3_close(db);
+}
+
 QString errorOf(const std::function<void()>& f) {
     try {
         f();

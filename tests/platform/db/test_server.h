@@ -43,6 +43,9 @@ public:
     // Runs one statement; returns the rows as text, one line per row, fields joined by "|".
     QStringList rows(const QString& sql);
     void exec(const QString& sql);
+    // Runs DDL on the schema files themselves, as the server's administration does: user
+    // connections may create objects only in their temporary database.
+    void define(const QString& sql);
 
 private:
     QTemporaryDir dir_;
