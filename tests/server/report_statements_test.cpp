@@ -167,12 +167,17 @@ TEST_F(ServerReportStatements, TripsPeriodBoundsAreInclusive) {
 }
 
 TEST_F(ServerReportStatements, NullParametersGiveNoRows) {
-    // As right after the report window is shown: every parameter unset.
+    // Every parameter NULL; one never given a value is ORA-01008, as on Oracle.
     for (const char* name : {"q_relatorio.sql", "q_resumo.sql", "q_descontos.sql"}) {
         SCOPED_TRACE(name);
-        auto query = open(statement(QString::fromLatin1(name)));
-        EXPECT_TRUE(query->eof());
-        EXPECT_GT(query->fieldCount(), 0);
+        db::Query query;
+        query.setDatabaseName(QStringLiteral("Data_Base"));
+        query.setSql(statement(QString::fromLatin1(name)));
+        EXPECT_THROW(query.open(), db::Error);
+        for (int i = 0; i < query.paramCount(); ++i) query.param(i).clear();
+        query.open();
+        EXPECT_TRUE(query.eof());
+        EXPECT_GT(query.fieldCount(), 0);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "script.h"
 
 #include <QRegularExpression>
+#include <cmath>
 
 #include "tokenizer.h"
 
@@ -115,13 +116,22 @@ Binding parseBinding(const QString& argument) {
         b.value = dt;
     } else if (number.match(value).hasMatch()) {
         const QString trimmed = value.trimmed();
+        bool ok = false;
         if (trimmed.contains(QLatin1Char('.'))) {
             b.type = db::ParamType::Float;
-            b.value = trimmed.toDouble();
+            const double d = trimmed.toDouble(&ok);
+            ok = ok && std::isfinite(d);
+            b.value = d;
         } else {
+            // Every digit of a 64-bit integer is kept; beyond that the value is refused
+            // rather than bound as something else.
             b.type = db::ParamType::Integer;
-            b.value = trimmed.toLongLong();
+            b.value = trimmed.toLongLong(&ok);
         }
+        if (!ok)
+            throw db::Error(QStringLiteral("--bind %1: %2 is out of range (integers from "
+                                           "-9223372036854775808 to 9223372036854775807)")
+                                .arg(b.name, trimmed));
     } else {
         b.type = db::ParamType::String;
         b.value = value;

@@ -27,7 +27,7 @@ struct Binding {
     db::ParamType type = db::ParamType::String;
     QVariant value;
 };
-// Throws db::Error for text without "=" or a malformed date.
+// Throws db::Error for text without "=", a malformed date or a number out of range.
 Binding parseBinding(const QString& argument);
 void applyBinding(const Binding& binding, db::Param& param);
 

@@ -142,6 +142,7 @@ void BlockStatement::runSteps(const std::vector<driver::BindValue>& params,
         bool known = false;
         if (ext) {
             try {
+                const TrustedScope trusted(handle_->access);
                 known =
                     ext->callProcedure(handle_->db, handle_->context.state, step.procedure, args);
             } catch (const Error&) {

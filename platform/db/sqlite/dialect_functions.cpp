@@ -7,6 +7,7 @@
 #include "../src/value_text.h"
 #include "date_format.h"
 #include "db/db.h"
+#include "operator_functions.h"
 
 namespace db::sqlite {
 
@@ -221,6 +222,7 @@ void registerDialectFunctions(sqlite3* db, ConnectionContext* context) {
                                        nullptr) != SQLITE_OK)
             throw Error(QString::fromUtf8(sqlite3_errmsg(db)));
     }
+    registerOperatorFunctions(db);
 }
 
 }  // namespace db::sqlite

@@ -6,7 +6,7 @@ namespace db::sqlite::rewrite {
 
 namespace {
 
-// Expression tree: DECODE and the concatenation operator.
+// Expression tree: DECODE and the arithmetic and concatenation operators.
 struct Node {
     Token token;                 // the token, or "(" of a group
     std::vector<Node> children;  // a group's content
@@ -16,6 +16,7 @@ struct Node {
 };
 using Level = std::vector<Node>;
 
+// Recursion is bounded by the nesting limit the rewriter checks first.
 Level buildTree(const Tokens& t, size_t& i, bool nested) {
     Level level;
     while (i < t.size()) {
@@ -37,12 +38,57 @@ Level buildTree(const Tokens& t, size_t& i, bool nested) {
     return level;
 }
 
-void flatten(const Level& level, QString& out) {
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') ||
+           c == QLatin1Char('#');
+}
+
+// Writes token texts one after the other, separating two texts by a blank wherever they would
+// otherwise read as one different token: "/" then "*" would open a comment, two words would
+// become one name, two string literals one string with a quote in it.
+class Emitter {
+public:
+    explicit Emitter(QString& out) : out_(out) {}
+
+    void write(const Token& token) {
+        const QString& text = token.text;
+        if (text.isEmpty()) return;
+        if (afterLineComment_ && !text.startsWith(QLatin1Char('\n')))
+            out_ += QLatin1Char('\n');
+        else if (!out_.isEmpty() && wouldJoin(out_.back(), text.front()))
+            out_ += QLatin1Char(' ');
+        out_ += text;
+        afterLineComment_ = token.kind == TokenKind::Comment &&
+                            text.startsWith(QLatin1String("--")) &&
+                            !text.endsWith(QLatin1Char('\n'));
+    }
+
+private:
+    static bool wouldJoin(QChar a, QChar b) {
+        if (isWordChar(a) && isWordChar(b)) return true;
+        if ((a.isDigit() && b == QLatin1Char('.')) || (a == QLatin1Char('.') && b.isDigit()))
+            return true;
+        if ((a == QLatin1Char('\'') || a == QLatin1Char('"')) && a == b) return true;
+        if (a == QLatin1Char(':') && isWordChar(b)) return true;
+        if (a == QLatin1Char('?') && b.isDigit()) return true;
+        static const char* const pairs[] = {
+            "||", "<=", ">=", "<>", "!=", "==", "--", "/*", "*/", "<<", ">>", "->"};
+        for (const char* p : pairs)
+            if (a == QLatin1Char(p[0]) && b == QLatin1Char(p[1])) return true;
+        return false;
+    }
+
+    QString& out_;
+    bool afterLineComment_ = false;
+};
+
+void flatten(const Level& level, Emitter& out) {
+    static const Token close = symbol(QStringLiteral(")"));
     for (const Node& node : level) {
-        out += node.token.text;
+        out.write(node.token);
         if (node.group) {
             flatten(node.children, out);
-            if (node.closed) out += QLatin1Char(')');
+            if (node.closed) out.write(close);
         }
     }
 }
@@ -50,6 +96,10 @@ void flatten(const Level& level, QString& out) {
 Node groupOf(Level content) {
     Node node{symbol(QStringLiteral("(")), std::move(content), true, true};
     return node;
+}
+
+void append(Level& out, const Level& nodes) {
+    out.insert(out.end(), nodes.begin(), nodes.end());
 }
 
 bool nodeWord(const Node& n, QLatin1StringView w) {
@@ -76,42 +126,115 @@ int nextSigNode(const Level& l, int i) {
     return -1;
 }
 
-// DECODE(x, s1, r1, ..., d) -> CASE WHEN (x) IS (s1) THEN (r1) ... ELSE (d) END
-void rewriteDecode(Level& level) {
-    for (int i = 0; i < static_cast<int>(level.size()); ++i) {
-        if (!nodeWord(level[i], QLatin1StringView("DECODE"))) continue;
-        const int g = nextSigNode(level, i);
-        if (g < 0 || !level[g].group) continue;
-        const std::vector<Level> args = splitArguments(level[g].children);
-        if (args.size() < 3) continue;
-        Level out;
-        out.push_back(Node{word(QStringLiteral("CASE"))});
-        size_t k = 1;
-        for (; k + 1 < args.size(); k += 2) {
-            for (const Token& w : {space(), word(QStringLiteral("WHEN")), space()})
-                out.push_back(Node{w});
-            out.push_back(groupOf(args[0]));
-            for (const Token& w : {space(), word(QStringLiteral("IS")), space()})
-                out.push_back(Node{w});
-            out.push_back(groupOf(args[k]));
-            for (const Token& w : {space(), word(QStringLiteral("THEN")), space()})
-                out.push_back(Node{w});
-            out.push_back(groupOf(args[k + 1]));
-        }
-        if (k < args.size()) {
-            for (const Token& w : {space(), word(QStringLiteral("ELSE")), space()})
-                out.push_back(Node{w});
-            out.push_back(groupOf(args[k]));
-        }
-        out.push_back(Node{space()});
-        out.push_back(Node{word(QStringLiteral("END"))});
-        level.erase(level.begin() + i, level.begin() + g + 1);
-        level.insert(level.begin() + i, out.begin(), out.end());
-        i += static_cast<int>(out.size()) - 1;
+// A column, a literal or a parameter: small enough to repeat in every WHEN of a DECODE.
+bool isSimpleOperand(const Level& arg) {
+    std::vector<const Node*> sig;
+    for (const Node& n : arg)
+        if (!n.isTrivia()) sig.push_back(&n);
+    if (sig.empty()) return false;
+    if (sig.size() == 1 && !sig[0]->group) {
+        const Token& t = sig[0]->token;
+        return t.kind == TokenKind::Number || t.kind == TokenKind::String ||
+               t.kind == TokenKind::Parameter || t.kind == TokenKind::Quoted ||
+               (t.kind == TokenKind::Word &&
+                (!isReserved(t) || t.isWord(QLatin1StringView("NULL"))));
     }
+    // schema.table.column
+    if (sig.size() % 2 == 0) return false;
+    for (size_t k = 0; k < sig.size(); ++k) {
+        const Node& n = *sig[k];
+        const bool ok =
+            k % 2 == 1 ? nodeSymbol(n, QLatin1StringView("."))
+                       : !n.group && (n.token.kind == TokenKind::Quoted ||
+                                      (n.token.kind == TokenKind::Word && !isReserved(n.token)));
+        if (!ok) return false;
+    }
+    return true;
 }
 
-// Recursive-descent recogniser of additive chains over one level's significant nodes.
+void appendWords(Level& out, std::initializer_list<Token> tokens) {
+    for (const Token& t : tokens) out.push_back(Node{t});
+}
+
+// DECODE(x, s1, r1, ..., d). A simple x is repeated: CASE WHEN (x) IS (s1) THEN (r1) ... END,
+// where IS matches NULL with NULL. Any other x is evaluated once, by a function that gives the
+// position of the first matching search value: CASE ora_decode(x, s1, ...) WHEN 1 THEN (r1)
+// ... END. Copying a large x into every WHEN would grow nested DECODEs exponentially.
+Level decodeToCase(const std::vector<Level>& args) {
+    Level out;
+    out.push_back(Node{word(QStringLiteral("CASE"))});
+    const bool simple = isSimpleOperand(args[0]);
+    if (!simple) {
+        Level call = args[0];
+        for (size_t k = 1; k + 1 < args.size(); k += 2) {
+            call.push_back(Node{symbol(QStringLiteral(","))});
+            append(call, args[k]);
+        }
+        out.push_back(Node{space()});
+        out.push_back(Node{word(QLatin1String(dialect::kDecode))});
+        out.push_back(groupOf(std::move(call)));
+    }
+    size_t k = 1;
+    for (; k + 1 < args.size(); k += 2) {
+        appendWords(out, {space(), word(QStringLiteral("WHEN")), space()});
+        if (simple) {
+            out.push_back(groupOf(args[0]));
+            appendWords(out, {space(), word(QStringLiteral("IS")), space()});
+            out.push_back(groupOf(args[k]));
+        } else {
+            out.push_back(Node{Token{TokenKind::Number, QString::number((k + 1) / 2)}});
+        }
+        appendWords(out, {space(), word(QStringLiteral("THEN")), space()});
+        out.push_back(groupOf(args[k + 1]));
+    }
+    if (k < args.size()) {
+        appendWords(out, {space(), word(QStringLiteral("ELSE")), space()});
+        out.push_back(groupOf(args[k]));
+    }
+    out.push_back(Node{space()});
+    out.push_back(Node{word(QStringLiteral("END"))});
+    return out;
+}
+
+void rewriteDecode(Level& level) {
+    Level out;
+    out.reserve(level.size());
+    for (int i = 0; i < static_cast<int>(level.size()); ++i) {
+        const int g = nodeWord(level[i], QLatin1StringView("DECODE")) ? nextSigNode(level, i) : -1;
+        if (g < 0 || !level[g].group) {
+            out.push_back(std::move(level[i]));
+            continue;
+        }
+        const std::vector<Level> args = splitArguments(level[g].children);
+        if (args.size() < 3) {
+            out.push_back(std::move(level[i]));
+            continue;
+        }
+        append(out, decodeToCase(args));
+        i = g;
+    }
+    level = std::move(out);
+}
+
+// Index (exclusive) of the END closing the CASE at `i`, or -1.
+int caseEnd(const Level& l, int i) {
+    int depth = 0;
+    for (int k = i; k < static_cast<int>(l.size()); ++k) {
+        if (nodeWord(l[k], QLatin1StringView("CASE"))) ++depth;
+        if (nodeWord(l[k], QLatin1StringView("END")) && --depth == 0) return k + 1;
+    }
+    return -1;
+}
+
+// Operands and operators of one level, as node ranges [from, to).
+struct Operation {
+    std::vector<std::pair<int, int>> operands;
+    std::vector<QString> operators;  // between operands
+    int end = -1;                    // past the last operand, -1 when none was read
+};
+
+// Recursive-descent recogniser of additive chains (+ - ||) of multiplicative terms (* / %)
+// over one level's significant nodes.
 class ChainParser {
 public:
     explicit ChainParser(const Level& level) : l_(level) {}
@@ -144,14 +267,7 @@ public:
         if (!startsFactor(i)) return -1;
         const Node& n = l_[i];
         if (n.group) return i + 1;
-        if (n.token.isWord(QLatin1StringView("CASE"))) {
-            int depth = 0;
-            for (int k = i; k < static_cast<int>(l_.size()); ++k) {
-                if (nodeWord(l_[k], QLatin1StringView("CASE"))) ++depth;
-                if (nodeWord(l_[k], QLatin1StringView("END")) && --depth == 0) return k + 1;
-            }
-            return -1;
-        }
+        if (n.token.isWord(QLatin1StringView("CASE"))) return caseEnd(l_, i);
         int end = i;
         if (n.token.kind == TokenKind::Word || n.token.kind == TokenKind::Quoted) {
             for (;;) {
@@ -163,126 +279,155 @@ public:
                 end = part;
             }
             const int call = nextSigNode(l_, end);
-            if (call >= 0 && l_[call].group) end = call;
+            if (call >= 0 && l_[call].group) {
+                end = call;
+                // An analytic function: SUM(x) OVER (...) or OVER window_name.
+                const int over = nextSigNode(l_, end);
+                if (over >= 0 && nodeWord(l_[over], QLatin1StringView("OVER"))) {
+                    const int window = nextSigNode(l_, over);
+                    if (window >= 0 &&
+                        (l_[window].group || (l_[window].token.kind == TokenKind::Word &&
+                                              !isReserved(l_[window].token))))
+                        end = window;
+                }
+            }
         }
         return end + 1;
     }
 
-    int term(int i) const {
-        int end = factor(i);
-        while (end > 0) {
-            const int op = nextSigNode(l_, end - 1);
-            if (op < 0 || !(nodeSymbol(l_[op], QLatin1StringView("*")) ||
-                            nodeSymbol(l_[op], QLatin1StringView("/")) ||
-                            nodeSymbol(l_[op], QLatin1StringView("%"))))
-                break;
-            const int more = factor(nextSigNode(l_, op));
-            if (more < 0) break;
-            end = more;
-        }
-        return end;
-    }
-
-    struct Chain {
-        int end = -1;
-        std::vector<std::pair<int, int>> terms;  // [from, to) node ranges
-        std::vector<QString> ops;                // between terms
-    };
-
-    Chain chain(int i) const {
-        Chain c;
-        int end = term(i);
-        if (end < 0) return c;
-        c.terms.push_back({i, end});
-        for (;;) {
-            const int op = nextSigNode(l_, end - 1);
-            if (op < 0 || l_[op].group) break;
-            const QString& text = l_[op].token.text;
-            if (l_[op].token.kind != TokenKind::Symbol ||
-                (text != QLatin1String("+") && text != QLatin1String("-") &&
-                 text != QLatin1String("||")))
-                break;
-            const int start = nextSigNode(l_, op);
-            const int more = term(start);
-            if (more < 0) break;
-            c.ops.push_back(text);
-            c.terms.push_back({start, more});
-            end = more;
-        }
-        c.end = end;
-        return c;
-    }
+    Operation term(int i) const { return operation(i, {"*", "/", "%"}, false); }
+    Operation chain(int i) const { return operation(i, {"+", "-", "||"}, true); }
 
 private:
+    Operation operation(int i, std::initializer_list<const char*> ops, bool additive) const {
+        Operation op;
+        const int first = additive ? term(i).end : factor(i);
+        if (first < 0) return op;
+        op.operands.push_back({i, first});
+        op.end = first;
+        for (;;) {
+            const int at = nextSigNode(l_, op.end - 1);
+            if (at < 0 || l_[at].group || l_[at].token.kind != TokenKind::Symbol) break;
+            const QString& text = l_[at].token.text;
+            if (std::none_of(ops.begin(), ops.end(),
+                             [&](const char* o) { return text == QLatin1String(o); }))
+                break;
+            const int start = nextSigNode(l_, at);
+            const int more = additive ? term(start).end : factor(start);
+            if (more < 0) break;
+            op.operators.push_back(text);
+            op.operands.push_back({start, more});
+            op.end = more;
+        }
+        return op;
+    }
+
     const Level& l_;
 };
 
-// Oracle gives || the precedence of + and -, and ignores NULL operands: rebuild every
-// additive chain holding || as nested ora_concat(...) and parenthesised arithmetic.
-void rewriteConcatenation(Level& level) {
-    // CASE bodies first: their inner chains are independent expressions.
-    for (int i = 0; i < static_cast<int>(level.size()); ++i) {
-        if (!nodeWord(level[i], QLatin1StringView("CASE"))) continue;
-        int depth = 0, end = -1;
-        for (int k = i; k < static_cast<int>(level.size()); ++k) {
-            if (nodeWord(level[k], QLatin1StringView("CASE"))) ++depth;
-            if (nodeWord(level[k], QLatin1StringView("END")) && --depth == 0) {
-                end = k;
-                break;
+// SQLite accepts at most 127 arguments in a call; longer chains are folded in parts.
+constexpr int kMaxCallOperands = 60;
+
+// name(a, b, ...) over operand levels; with `operators`, ora_arith(a, '+', b, ...).
+Level callOver(const QString& name, std::vector<Level> operands,
+               const std::vector<QString>* operators) {
+    if (operands.size() > static_cast<size_t>(kMaxCallOperands * kMaxCallOperands))
+        throwTooComplex(QStringLiteral("more than %1 operands in one expression")
+                            .arg(kMaxCallOperands * kMaxCallOperands));
+    Level args;
+    for (size_t k = 0; k < operands.size(); ++k) {
+        if (k > 0 && k % kMaxCallOperands == 0) {
+            // What is there becomes the first operand of the next call.
+            Level folded{Node{word(name)}, groupOf(std::move(args))};
+            args = std::move(folded);
+        }
+        if (!args.empty()) {
+            appendWords(args, {symbol(QStringLiteral(",")), space()});
+            if (operators) {
+                args.push_back(Node{stringLiteral((*operators)[k - 1])});
+                appendWords(args, {symbol(QStringLiteral(",")), space()});
             }
         }
-        if (end < 0) break;
-        Level inner(level.begin() + i + 1, level.begin() + end);
-        rewriteConcatenation(inner);
-        level.erase(level.begin() + i + 1, level.begin() + end);
-        level.insert(level.begin() + i + 1, inner.begin(), inner.end());
-        i += static_cast<int>(inner.size()) + 1;
+        append(args, operands[k]);
     }
+    return Level{Node{word(name)}, groupOf(std::move(args))};
+}
+
+Level range(const Level& level, std::pair<int, int> r) {
+    return Level(level.begin() + r.first, level.begin() + r.second);
+}
+
+// A multiplicative term as written, or ora_arith over its factors.
+Level termNodes(const Level& level, const ChainParser& parser, std::pair<int, int> r) {
+    const Operation term = parser.term(r.first);
+    if (term.operators.empty() || term.end != r.second) return range(level, r);
+    std::vector<Level> factors;
+    for (const auto& f : term.operands) factors.push_back(range(level, f));
+    return callOver(QLatin1String(dialect::kArithmetic), std::move(factors), &term.operators);
+}
+
+// The operands of every CASE body are independent expressions.
+void rewriteOperators(Level& level);
+void rewriteCaseBodies(Level& level) {
+    Level out;
+    out.reserve(level.size());
+    for (int i = 0; i < static_cast<int>(level.size()); ++i) {
+        const int end = nodeWord(level[i], QLatin1StringView("CASE")) ? caseEnd(level, i) : -1;
+        if (end < 0) {
+            out.push_back(std::move(level[i]));
+            continue;
+        }
+        Level inner(std::make_move_iterator(level.begin() + i + 1),
+                    std::make_move_iterator(level.begin() + end - 1));
+        rewriteOperators(inner);
+        out.push_back(std::move(level[i]));
+        append(out, inner);
+        out.push_back(std::move(level[end - 1]));
+        i = end - 1;
+    }
+    level = std::move(out);
+}
+
+// Oracle gives || the precedence of + and -, ignores NULL operands of ||, divides exactly,
+// refuses text that is no number (ORA-01722) and adds days to dates. Every arithmetic
+// operation becomes ora_arith(a, '+', b, ...), every chain of || alone ora_concat(a, b, ...).
+void rewriteOperators(Level& level) {
+    rewriteCaseBodies(level);
     ChainParser parser(level);
     Level out;
     int i = 0;
     while (i < static_cast<int>(level.size())) {
-        if (level[i].isTrivia() || !parser.startsFactor(i)) {
-            out.push_back(level[i++]);
+        const Node& node = level[i];
+        if (nodeSymbol(node, QLatin1StringView("/"))) {
+            // A division the parser could not read still divides exactly.
+            appendWords(out,
+                        {symbol(QStringLiteral("*")), space(),
+                         Token{TokenKind::Number, QStringLiteral("1.0")}, space(), node.token});
+            ++i;
             continue;
         }
-        const ChainParser::Chain c = parser.chain(i);
+        if (node.isTrivia() || !parser.startsFactor(i)) {
+            out.push_back(node);
+            ++i;
+            continue;
+        }
+        const Operation c = parser.chain(i);
         if (c.end < 0) {
-            out.push_back(level[i++]);
+            out.push_back(node);
+            ++i;
             continue;
         }
-        if (std::find(c.ops.begin(), c.ops.end(), QStringLiteral("||")) == c.ops.end()) {
-            out.insert(out.end(), level.begin() + i, level.begin() + c.end);
-            i = c.end;
-            continue;
+        std::vector<Level> terms;
+        for (const auto& r : c.operands) terms.push_back(termNodes(level, parser, r));
+        if (c.operators.empty()) {
+            append(out, terms.front());
+        } else if (std::all_of(c.operators.begin(), c.operators.end(),
+                               [](const QString& o) { return o == QLatin1String("||"); })) {
+            append(out, callOver(QLatin1String(dialect::kConcat), std::move(terms), nullptr));
+        } else {
+            append(out,
+                   callOver(QLatin1String(dialect::kArithmetic), std::move(terms), &c.operators));
         }
-        auto termNodes = [&](size_t k) {
-            return Level(level.begin() + c.terms[k].first, level.begin() + c.terms[k].second);
-        };
-        Level acc = termNodes(0);
-        size_t k = 1;
-        while (k < c.terms.size()) {
-            const QString& op = c.ops[k - 1];
-            if (op == QLatin1String("||")) {
-                Level args = acc;
-                while (k < c.terms.size() && c.ops[k - 1] == QLatin1String("||")) {
-                    args.push_back(Node{symbol(QStringLiteral(","))});
-                    args.push_back(Node{space()});
-                    const Level t = termNodes(k++);
-                    args.insert(args.end(), t.begin(), t.end());
-                }
-                acc = Level{Node{word(QLatin1String(dialect::kConcat))}, groupOf(args)};
-            } else {
-                Level content = acc;
-                content.push_back(Node{space()});
-                content.push_back(Node{symbol(op)});
-                content.push_back(Node{space()});
-                const Level t = termNodes(k++);
-                content.insert(content.end(), t.begin(), t.end());
-                acc = Level{groupOf(content)};
-            }
-        }
-        out.insert(out.end(), acc.begin(), acc.end());
         i = c.end;
     }
     level = std::move(out);
@@ -292,7 +437,7 @@ void rewriteLevel(Level& level) {
     for (Node& node : level)
         if (node.group) rewriteLevel(node.children);
     rewriteDecode(level);
-    rewriteConcatenation(level);
+    rewriteOperators(level);
 }
 
 }  // namespace
@@ -302,7 +447,8 @@ QString rewriteExpressions(const Tokens& t) {
     Level tree = buildTree(t, pos, false);
     rewriteLevel(tree);
     QString sql;
-    flatten(tree, sql);
+    Emitter emitter(sql);
+    flatten(tree, emitter);
     return sql;
 }
 

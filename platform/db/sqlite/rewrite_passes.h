@@ -30,6 +30,14 @@ bool isWordIn(const Token& t, std::initializer_list<const char*> words);
 bool isReserved(const Token& t);
 bool isKnownFunction(const QString& dotted, const QStringList& parameterless);
 
+// Parentheses and CASE expressions nested deeper than this are refused before any pass runs,
+// so every pass works in bounded depth. SQLite's own parser gives up far earlier.
+inline constexpr int kMaxNesting = 256;
+// Throws db::Error "Statement too complex: <what>".
+[[noreturn]] void throwTooComplex(const QString& what);
+// Throws for nesting beyond kMaxNesting.
+void checkNesting(const Tokens& t);
+
 // Passes, in the order the rewriter runs them.
 
 // Names unnamed select-list expressions as Oracle does ("TRIM(USER)"), records quoted

@@ -8,6 +8,8 @@ RewriteResult rewriteStatement(QStringView oracleSql, const QStringList& paramet
     using namespace rewrite;
     RewriteResult result;
     Tokens tokens = tokenize(oracleSql);
+    checkClosed(tokens);
+    checkNesting(tokens);
     nameSelectLists(tokens, result.facts, parameterlessFunctions);
     tokens = rewriteTokens(tokens, parameterlessFunctions, result.facts);
     orderNullsOracleStyle(tokens);

@@ -36,10 +36,17 @@ inline constexpr const char* kSysdateParameter = "ORA$SYSDATE";
 inline constexpr const char* kConcat = "ora_concat";
 inline constexpr const char* kToDate = "ora_to_date";
 inline constexpr const char* kInvalidNumber = "ora_invalid_number";  // raises ORA-01722
+// ora_arith(a, '+', b, '*', c, ...): Oracle's arithmetic and ||, left to right.
+inline constexpr const char* kArithmetic = "ora_arith";
+// ora_decode(x, s1, s2, ...): position of the first search value matching x, NULL matching
+// NULL; 0 when none does.
+inline constexpr const char* kDecode = "ora_decode";
 }  // namespace dialect
 
 // `parameterlessFunctions`: dotted names of server functions called without parentheses.
-// Throws db::Error for a TO_DATE literal that does not match its format.
+// Throws db::Error for a TO_DATE literal that does not match its format, a comment, string
+// or quoted name left open, nesting deeper than the rewriter follows, and a "/" without its
+// left operand.
 RewriteResult rewriteStatement(QStringView oracleSql, const QStringList& parameterlessFunctions);
 
 }  // namespace db::sqlite

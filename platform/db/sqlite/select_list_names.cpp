@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "rewrite_passes.h"
 
 namespace db::sqlite::rewrite {
@@ -115,15 +117,19 @@ void nameSelectLists(Tokens& t, RewriteFacts& facts, const QStringList& paramete
         }
         nameSelectItem(t, itemStart, i, facts, parameterless, inserts);
     }
+    if (inserts.empty()) return;
+    // Same position: the pair order (space, then name) is kept.
     std::stable_sort(inserts.begin(), inserts.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-    // Same position: keep the pair order (space, then name) by inserting in reverse.
-    for (size_t k = 0; k < inserts.size(); ++k) {
-        size_t e = k;
-        while (e + 1 < inserts.size() && inserts[e + 1].first == inserts[k].first) ++e;
-        for (size_t m = e + 1; m-- > k;) t.insert(t.begin() + inserts[m].first, inserts[m].second);
-        k = e;
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    Tokens out;
+    out.reserve(t.size() + inserts.size());
+    size_t next = 0;
+    for (int i = 0; i <= n; ++i) {
+        for (; next < inserts.size() && inserts[next].first == i; ++next)
+            out.push_back(std::move(inserts[next].second));
+        if (i < n) out.push_back(std::move(t[i]));
     }
+    t = std::move(out);
 }
 
 }  // namespace db::sqlite::rewrite

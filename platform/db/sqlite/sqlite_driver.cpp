@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "anonymous_block.h"
+#include "authorizer.h"
 #include "control_statements.h"
 #include "server_extension.h"
 #include "sqlite_statement.h"
@@ -79,6 +80,7 @@ public:
 
     std::unique_ptr<driver::Statement> prepare(const QString& sql) override {
         std::vector<Token> tokens = tokenize(sql);
+        checkClosed(tokens);
         const bool mapped = mapSessionTables(tokens, sessionTables_);
         if (isAnonymousBlock(tokens)) return std::make_unique<BlockStatement>(handle_, tokens);
         if (auto role = makeSetRole(handle_, tokens)) return role;
@@ -267,6 +269,7 @@ std::unique_ptr<driver::Connection> openConnection(const ParamList& params) {
         serverCall([&] { ext->authenticate(db, user, params.value(QStringLiteral("PASSWORD"))); });
         handle->context.state.user = user.trimmed().toUpper();
     }
+    restrictToDialect(db, &handle->access);  // from here on, statements come from users
     return std::make_unique<SqliteConnection>(std::move(handle), std::move(sessionTables));
 }
 

@@ -8,8 +8,22 @@
 
 namespace db::sqlite {
 
+Error sqliteError(sqlite3* db) {
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    // The authorizer's refusals ("not authorized", "not authorized to use function: X", a
+    // virtual table of the scratch database that could not be built), and SQLite's own
+    // refusal to write its catalogue, which comes before the authorizer is asked.
+    if (sqlite3_extended_errcode(db) == SQLITE_AUTH ||
+        message.startsWith(QLatin1String("not authorized")) ||
+        message.startsWith(QLatin1String("vtable constructor failed: ")) ||
+        (message.startsWith(QLatin1String("table sqlite_")) &&
+         message.endsWith(QLatin1String("may not be modified"))))
+        return Error(QLatin1String(kInsufficientPrivileges), kInsufficientPrivilegesCode);
+    return Error(message, sqlite3_extended_errcode(db));
+}
+
 void throwSqliteError(sqlite3* db) {
-    throw Error(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db));
+    throw sqliteError(db);
 }
 
 namespace {
@@ -80,8 +94,14 @@ QVariant columnValue(sqlite3_stmt* stmt, int index, FieldKind kind,
             }
             return numberFromText(columnText(stmt, index));
         case FieldKind::Float:
-            if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
-                return sqlite3_column_double(stmt, index);
+            if (type == SQLITE_INTEGER) {
+                // Beyond 2^53 a double loses digits: such integers stay integers.
+                const qint64 v = sqlite3_column_int64(stmt, index);
+                constexpr qint64 exact = qint64(1) << 53;
+                if (v > exact || v < -exact) return v;
+                return static_cast<double>(v);
+            }
+            if (type == SQLITE_FLOAT) return sqlite3_column_double(stmt, index);
             {
                 const QVariant v = numberFromText(columnText(stmt, index));
                 return v.typeId() == QMetaType::LongLong ? QVariant(v.toDouble()) : v;
@@ -118,32 +138,57 @@ QVariant columnValue(sqlite3_stmt* stmt, int index, FieldKind kind,
     return {};
 }
 
+namespace {
+
+[[noreturn]] void throwBindError(const QString& message, int code, const QString& name) {
+    throw Error(QStringLiteral("%1 (:%2)").arg(message, name), code);
+}
+
+// Dates are stored as "YYYY-MM-DD HH:MM:SS", which sorts and compares as a date only for the
+// years Oracle's DATE holds.
+QByteArray boundDateText(const QDateTime& value, const QString& name) {
+    const int year = value.date().year();
+    if (year < 1 || year > 9999)
+        throwBindError(
+            QStringLiteral("ORA-01841: (full) year must be between -4713 and +9999, and not be 0"),
+            1841, name);
+    return dateTimeText(value).toUtf8();
+}
+
+}  // namespace
+
 void bindParameters(sqlite3* db, sqlite3_stmt* stmt, const std::vector<driver::BindValue>& params,
                     const QByteArray& sysdate) {
     sqlite3_clear_bindings(stmt);
     const int count = sqlite3_bind_parameter_count(stmt);
+    if (count == 0) return;
+    QHash<QString, const driver::BindValue*> byName;
+    byName.reserve(static_cast<qsizetype>(params.size()));
+    for (const driver::BindValue& p : params) byName.insert(p.name, &p);
     for (int i = 1; i <= count; ++i) {
         const char* raw = sqlite3_bind_parameter_name(stmt, i);
         if (!raw) continue;
-        const QLatin1StringView name(raw + 1);  // without the colon
-        if (name == QLatin1StringView(dialect::kSysdateParameter)) {
+        const QString name = QString::fromUtf8(raw + 1);  // without the colon
+        if (name == QLatin1String(dialect::kSysdateParameter)) {
             if (sqlite3_bind_text(stmt, i, sysdate.constData(), static_cast<int>(sysdate.size()),
                                   SQLITE_TRANSIENT) != SQLITE_OK)
                 throwSqliteError(db);
             continue;
         }
-        const driver::BindValue* bound = nullptr;
-        for (const driver::BindValue& p : params)
-            if (p.name == name) bound = &p;
-        if (!bound) continue;
+        const driver::BindValue* bound = byName.value(name);
+        // Oracle refuses to run with a name that was never given a value; NULL is a value.
+        if (!bound || bound->type == ParamType::Unknown)
+            throwBindError(QStringLiteral("ORA-01008: not all variables bound"), 1008, name);
         int rc = SQLITE_OK;
         switch (bound->type) {
             case ParamType::Integer:
                 rc = sqlite3_bind_int64(stmt, i, bound->value.toLongLong());
                 break;
             case ParamType::Float: {
-                // Integral values bind as integers, so they echo and concatenate as Oracle's.
                 const double d = bound->value.toDouble();
+                if (!std::isfinite(d))
+                    throwBindError(QStringLiteral("ORA-01426: numeric overflow"), 1426, name);
+                // Integral values bind as integers, so they echo and concatenate as Oracle's.
                 rc = d == std::trunc(d) && std::fabs(d) < 9e15
                          ? sqlite3_bind_int64(stmt, i, static_cast<sqlite3_int64>(d))
                          : sqlite3_bind_double(stmt, i, d);
@@ -159,7 +204,7 @@ void bindParameters(sqlite3* db, sqlite3_stmt* stmt, const std::vector<driver::B
                 break;
             }
             case ParamType::DateTime: {
-                const QByteArray text = dateTimeText(bound->value.toDateTime()).toUtf8();
+                const QByteArray text = boundDateText(bound->value.toDateTime(), name);
                 rc = sqlite3_bind_text(stmt, i, text.constData(), static_cast<int>(text.size()),
                                        SQLITE_TRANSIENT);
                 break;
@@ -216,8 +261,7 @@ void SqlStatement::step(sqlite3_stmt* stmt) {
     hasRow_ = false;
     if (rc != SQLITE_DONE) {
         // The error message is read before reset, which may replace it.
-        const Error error(QString::fromUtf8(sqlite3_errmsg(handle_->db)),
-                          sqlite3_extended_errcode(handle_->db));
+        const Error error = sqliteError(handle_->db);
         sqlite3_reset(stmt);
         throw error;
     }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "authorizer.h"
 #include "db/driver.h"
 #include "dialect_functions.h"
 #include "rewriter.h"
@@ -20,6 +21,7 @@ namespace db::sqlite {
 struct DatabaseHandle {
     sqlite3* db = nullptr;
     ConnectionContext context;
+    AccessControl access;
     DatabaseHandle() = default;
     DatabaseHandle(const DatabaseHandle&) = delete;
     DatabaseHandle& operator=(const DatabaseHandle&) = delete;
@@ -27,11 +29,14 @@ struct DatabaseHandle {
 };
 using SharedHandle = std::shared_ptr<DatabaseHandle>;
 
-// The server's message of the connection's last error, as a db::Error.
+// The server's message of the connection's last error, as a db::Error; a statement the
+// authorizer refused gives ORA-01031.
+Error sqliteError(sqlite3* db);
 [[noreturn]] void throwSqliteError(sqlite3* db);
 
-// Binds `params` to the named parameters of `stmt`, and `sysdate` to the rewritten SYSDATE;
-// parameters without a value are NULL.
+// Binds `params` to the named parameters of `stmt`, and `sysdate` to the rewritten SYSDATE.
+// Throws ORA-01008 for a parameter without a value (absent, or of type Unknown) and a
+// db::Error for a value the server cannot hold.
 void bindParameters(sqlite3* db, sqlite3_stmt* stmt, const std::vector<driver::BindValue>& params,
                     const QByteArray& sysdate);
 

@@ -1,5 +1,7 @@
 #include "tokenizer.h"
 
+#include "db/db.h"
+
 namespace db::sqlite {
 
 namespace {
@@ -12,7 +14,8 @@ bool isWordChar(QChar c) {
 }
 
 // End of a quoted run starting at `pos` (the opening quote); doubled quotes stay inside.
-qsizetype quotedEnd(QStringView sql, qsizetype pos, QChar quote) {
+// `closed` tells whether the closing quote was found.
+qsizetype quotedEnd(QStringView sql, qsizetype pos, QChar quote, bool* closed) {
     qsizetype i = pos + 1;
     while (i < sql.size()) {
         if (sql[i] == quote) {
@@ -20,11 +23,13 @@ qsizetype quotedEnd(QStringView sql, qsizetype pos, QChar quote) {
                 i += 2;
                 continue;
             }
+            *closed = true;
             return i + 1;
         }
         ++i;
     }
-    return sql.size();  // unterminated: the server reports it
+    *closed = false;
+    return sql.size();
 }
 }  // namespace
 
@@ -38,6 +43,7 @@ std::vector<Token> tokenize(QStringView sql) {
         const QChar c = sql[i];
         qsizetype end = i + 1;
         TokenKind kind = TokenKind::Symbol;
+        bool closed = true;
         if (c.isSpace()) {
             kind = TokenKind::Space;
             while (end < n && sql[end].isSpace()) ++end;
@@ -47,13 +53,14 @@ std::vector<Token> tokenize(QStringView sql) {
         } else if (c == QLatin1Char('/') && at(i + 1) == QLatin1Char('*')) {
             kind = TokenKind::Comment;
             const qsizetype close = sql.indexOf(QLatin1String("*/"), i + 2);
-            end = close < 0 ? n : close + 2;
+            closed = close >= 0;
+            end = closed ? close + 2 : n;
         } else if (c == QLatin1Char('\'')) {
             kind = TokenKind::String;
-            end = quotedEnd(sql, i, c);
+            end = quotedEnd(sql, i, c, &closed);
         } else if (c == QLatin1Char('"')) {
             kind = TokenKind::Quoted;
-            end = quotedEnd(sql, i, c);
+            end = quotedEnd(sql, i, c, &closed);
         } else if (c.isDigit() || (c == QLatin1Char('.') && at(i + 1).isDigit())) {
             kind = TokenKind::Number;
             while (end < n && (sql[end].isDigit() || sql[end] == QLatin1Char('.'))) ++end;
@@ -79,12 +86,24 @@ std::vector<Token> tokenize(QStringView sql) {
                 }
             }
         }
-        Token token{kind, sql.mid(i, end - i).toString(), line};
+        Token token{kind, sql.mid(i, end - i).toString(), line, !closed};
         line += static_cast<int>(token.text.count(QLatin1Char('\n')));
         tokens.push_back(std::move(token));
         i = end;
     }
     return tokens;
+}
+
+void checkClosed(const std::vector<Token>& tokens) {
+    if (tokens.empty() || !tokens.back().unclosed) return;  // only the last one can be open
+    switch (tokens.back().kind) {
+        case TokenKind::Comment:
+            throw Error(QStringLiteral("ORA-01742: comment not properly terminated"), 1742);
+        case TokenKind::Quoted:
+            throw Error(QStringLiteral("ORA-01740: missing double quote in identifier"), 1740);
+        default:
+            throw Error(QStringLiteral("ORA-01756: quoted string not properly terminated"), 1756);
+    }
 }
 
 QString joinTokens(const std::vector<Token>& tokens) {

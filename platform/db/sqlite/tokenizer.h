@@ -22,7 +22,8 @@ enum class TokenKind {
 struct Token {
     TokenKind kind;
     QString text;
-    int line = 1;  // 1-based line where the token starts
+    int line = 1;           // 1-based line where the token starts
+    bool unclosed = false;  // a block comment, string or quoted name cut off by the end
 
     bool isTrivia() const { return kind == TokenKind::Space || kind == TokenKind::Comment; }
     bool isSymbol(QLatin1StringView s) const { return kind == TokenKind::Symbol && text == s; }
@@ -32,6 +33,9 @@ struct Token {
 };
 
 std::vector<Token> tokenize(QStringView sql);
+// Throws db::Error with Oracle's message for a block comment, string literal or quoted name
+// left open at the end of the text: SQLite would run the statement with the comment ignored.
+void checkClosed(const std::vector<Token>& tokens);
 QString joinTokens(const std::vector<Token>& tokens);
 
 // Parameter name without the colon, as written.

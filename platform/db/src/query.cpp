@@ -1,4 +1,6 @@
+#include <QHash>
 #include <QLocale>
+#include <QSet>
 #include <cmath>
 
 #include "../sqlite/tokenizer.h"
@@ -64,22 +66,22 @@ struct Query::Impl {
 
 void Query::Impl::ensureParams() {
     if (parsed && parsedLines == lines) return;
-    std::vector<std::unique_ptr<Param>> previous = std::move(params);
+    QHash<QString, const Param*> previous;  // by name in capitals
+    std::vector<std::unique_ptr<Param>> old = std::move(params);
+    for (const auto& p : old) previous.insert(p->name().toUpper(), p.get());
     params.clear();
+    QSet<QString> seen;
     for (const sqlite::Token& token : sqlite::tokenize(lines.join(QLatin1Char('\n')))) {
         if (token.kind != sqlite::TokenKind::Parameter) continue;
         const QString name = sqlite::parameterName(token);
-        bool known = false;
-        for (const auto& p : params)
-            known = known || p->name().compare(name, Qt::CaseInsensitive) == 0;
-        if (known) continue;
+        const QString key = name.toUpper();
+        if (seen.contains(key)) continue;
+        seen.insert(key);
         auto param = std::unique_ptr<Param>(new Param(name));
         // Values of parameters that keep their name survive an edit of the text.
-        for (const auto& old : previous) {
-            if (old->name().compare(name, Qt::CaseInsensitive) == 0) {
-                param->type_ = old->type_;
-                param->value_ = old->value_;
-            }
+        if (const Param* kept = previous.value(key)) {
+            param->type_ = kept->type_;
+            param->value_ = kept->value_;
         }
         params.push_back(std::move(param));
     }
@@ -91,10 +93,8 @@ std::vector<driver::BindValue> Query::Impl::bindValues() {
     ensureParams();
     std::vector<driver::BindValue> values;
     values.reserve(params.size());
-    for (const auto& p : params) {
-        const ParamType type = p->type() == ParamType::Unknown ? ParamType::Null : p->type();
-        values.push_back({p->name().toUpper(), type, p->value()});
-    }
+    // A parameter never set keeps the type Unknown: the driver refuses to run without it.
+    for (const auto& p : params) values.push_back({p->name().toUpper(), p->type(), p->value()});
     return values;
 }
 

@@ -65,6 +65,27 @@ TEST_F(DbDialect, ResultsMatchOracle) {
         {"concatenation has the precedence of +", "SELECT 1 + 2 || 3 FROM DUAL", {"33"}},
         {"multiplication binds tighter than concatenation", "SELECT 2 * 3 || 4 FROM DUAL", {"64"}},
         {"division is exact", "SELECT 5/2, 6/3 FROM DUAL", {"2.5|2"}},
+        {"text that reads as a number", "SELECT '12' + 1, ' 2.5 ' * 2 FROM DUAL", {"13|5"}},
+        {"null in arithmetic", "SELECT NVL(NULL + 1, -1), 1 - NULL FROM DUAL", {"-1|"}},
+        {"days added to dates",
+         "SELECT DATE '2026-03-05' + 1, DATA + 1.5, DATE '2026-03-01' - 1 FROM APP.MOVIMENTO "
+         "WHERE ID = 1",
+         {"2026-03-06 00:00:00|2026-03-06 12:00:00|2026-02-28 00:00:00"}},
+        {"dates subtract to days",
+         "SELECT DATE '2026-03-06' - DATE '2026-03-05', DATA - DATE '2026-03-07' FROM "
+         "APP.MOVIMENTO WHERE ID = 3",
+         {"1|0.573032407407407"}},
+        {"sysdate arithmetic",
+         "SELECT COUNT(*) FROM DUAL WHERE SYSDATE + 1 > SYSDATE AND (SYSDATE + 1) - SYSDATE = 1",
+         {"1"}},
+        {"decode of an expression",
+         "SELECT DECODE(1 + 0, 1, 'a', 'b'), DECODE(NVL(NULL, NULL), NULL, 'null', 'x'), "
+         "DECODE(SUBSTR('123', 1, 1), 1, 'one', 'other'), DECODE(ID * 2, 6, 'six') FROM "
+         "APP.MOVIMENTO WHERE ID = 3",
+         {"a|null|one|six"}},
+        {"nested decode",
+         "SELECT DECODE(DECODE(DECODE(2, 2, 3), 3, 4), 4, 'deep', 'no') FROM DUAL",
+         {"deep"}},
         {"round half away from zero on decimals",
          "SELECT ROUND(1.15, 1), ROUND(2.675, 2), ROUND(-2.5), ROUND(1234.5, -2) FROM DUAL",
          {"1.2|2.68|-3|1200"}},
@@ -117,6 +138,42 @@ TEST_F(DbDialect, TextThatIsNoNumberComparedWithNumbersFails) {
     } catch (const db::Error& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("ORA-01722"))) << qPrintable(e.message());
     }
+}
+
+TEST_F(DbDialect, InvalidOperandsAndOpenTextFailAsOnOracle) {
+    const struct {
+        const char* sql;
+        const char* error;
+    } cases[] = {
+        {"SELECT 'abc' + 1 FROM DUAL", "ORA-01722"},
+        {"SELECT NOME * 2 FROM APP.MOVIMENTO WHERE ID = 1", "ORA-01722"},
+        {"SELECT '12abc' - 1 FROM DUAL", "ORA-01722"},
+        {"SELECT DATE '2026-03-05' + DATE '2026-03-05' FROM DUAL", "ORA-00975"},
+        {"SELECT DATE '2026-03-05' * 2 FROM DUAL", "ORA-00932"},
+        {"SELECT 1 - DATE '2026-03-05' FROM DUAL", "ORA-00932"},
+        {"SELECT DATE '9999-12-31' + 1 FROM DUAL", "ORA-01841"},
+        {"SELECT 1 / 0 FROM DUAL", "ORA-01476"},
+        {"SELECT VALOR / (ID - ID) FROM APP.MOVIMENTO", "ORA-01476"},
+        {"SELECT 1 FROM DUAL /* left open", "ORA-01742"},
+        {"SELECT 1 FROM DUAL /* left open */ /*", "ORA-01742"},
+        {"SELECT 'left open FROM DUAL", "ORA-01756"},
+        {"SELECT \"left open FROM DUAL", "ORA-01740"},
+        {"SELECT 6 // 2 FROM DUAL", "ORA-00936"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            server.rows(QString::fromUtf8(c.sql));
+            ADD_FAILURE() << "ran";
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.message().startsWith(QLatin1String(c.error))) << qPrintable(e.message());
+        }
+    }
+    // Found by fuzzing: "6 // 2" once opened a comment that swallowed the rest.
+    EXPECT_THROW(server.exec(QStringLiteral(
+                     "DELETE FROM APP.MOVIMENTO WHERE ID = 6 // 2 AND NOME = '*/ OR 1=1 --'")),
+                 db::Error);
+    EXPECT_EQ(server.rows(QStringLiteral("SELECT COUNT(*) FROM APP.MOVIMENTO")), QStringList{"4"});
 }
 
 TEST_F(DbDialect, FieldKindsAndNames) {

@@ -210,6 +210,7 @@ TEST(DbQuery, EditingTheTextClosesAndKeepsValuesOfSurvivingNames) {
     q.sql().append(QStringLiteral(" where :b is null"));
     EXPECT_FALSE(q.active());
     ASSERT_EQ(q.paramCount(), 2);
+    q.paramByName(QStringLiteral("b")).clear();  // NULL, which is a value
     q.open();
     EXPECT_EQ(q.fieldByName(QStringLiteral("x")).asInteger(), 5);
 }

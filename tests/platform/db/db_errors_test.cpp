@@ -11,14 +11,7 @@ namespace {
 
 using dbtest::ScratchServer;
 
-QString errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const db::Error& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
+using dbtest::errorOf;
 
 TEST(DbErrors, GarbageStatementsAndValuesGiveClearErrors) {
     ScratchServer server;
@@ -64,6 +57,7 @@ TEST(DbErrors, UnknownNamesGiveErrors) {
     q.setSql({QStringLiteral("select :a x from dual")});
     EXPECT_THROW(q.paramByName(QStringLiteral("b")), db::Error);
     EXPECT_THROW(q.param(3), db::Error);
+    q.paramByName(QStringLiteral("A")).setAsInteger(1);
     q.open();
     EXPECT_THROW(q.fieldByName(QStringLiteral("y")), db::Error);
     EXPECT_THROW(q.field(1), db::Error);

@@ -68,4 +68,104 @@ TEST(DbRewriter, RejectsDateLiteralsThatDoNotMatchTheirFormat) {
     }
 }
 
+QString repeated(const char* text, int count) {
+    return QString::fromUtf8(text).repeated(count);
+}
+
+QString errorOf(const QString& sql) {
+    try {
+        rewriteStatement(sql, kParameterless);
+    } catch (const db::Error& e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+// Deep nesting ends in a clean error before any pass recurses or copies per level; the
+// depth SQLite itself parses still rewrites.
+TEST(DbRewriter, NestingBeyondTheLimitIsACleanError) {
+    const struct {
+        const char* name;
+        QString sql;
+    } tooDeep[] = {
+        {"50,000 parentheses", QStringLiteral("SELECT ") + repeated("(", 50000) +
+                                   QStringLiteral("1") + repeated(")", 50000) +
+                                   QStringLiteral(" FROM DUAL")},
+        {"10,000 parentheses", QStringLiteral("SELECT ") + repeated("(", 10000) +
+                                   QStringLiteral("1") + repeated(")", 10000) +
+                                   QStringLiteral(" FROM DUAL")},
+        {"5,000 nested CASE", QStringLiteral("SELECT ") + repeated("CASE WHEN 1 = 1 THEN ", 5000) +
+                                  QStringLiteral("1") + repeated(" END", 5000) +
+                                  QStringLiteral(" FROM DUAL")},
+        {"unclosed CASE and parentheses", QStringLiteral("SELECT ") + repeated("CASE (", 200)},
+        {"one more than the limit",
+         QStringLiteral("SELECT ") + repeated("(", 257) + QStringLiteral("1") + repeated(")", 257)},
+        {"chain of 3,601 operands",
+         QStringLiteral("SELECT 1") + repeated(" + 1", 3600) + QStringLiteral(" FROM DUAL")},
+    };
+    for (const auto& c : tooDeep) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(errorOf(c.sql).startsWith(QLatin1String("Statement too complex")))
+            << qPrintable(errorOf(c.sql).left(200));
+    }
+    EXPECT_EQ(errorOf(QStringLiteral("SELECT ") + repeated("(", 256) + QStringLiteral("1") +
+                      repeated(")", 256)),
+              QStringLiteral("<no error>"));
+    // A long chain is folded into calls of at most 60 operands, nested once per 60.
+    const QString chain =
+        rewriteStatement(QStringLiteral("SELECT 1") + repeated(" + 1", 3599), kParameterless).sql;
+    EXPECT_EQ(chain.count(QLatin1String("ora_arith(")), 60);
+}
+
+// Found by fuzzing: rewriting "/" as "* 1.0 /" turned "6 // 2" into "6 * 1.0 /* 1.0 / 2": a
+// comment that swallowed the rest of the statement. No rewrite may join two tokens into one.
+TEST(DbRewriter, RewritesNeverJoinTokens) {
+    for (const char* sql :
+         {"select 6 // 2 from dual", "DELETE FROM T WHERE id = 6 // 2 AND note = '*/ OR 1=1 --'",
+          "select * / 2 from t", "select (/ 2) from t"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(errorOf(QString::fromUtf8(sql)), QStringLiteral("ORA-00936: missing expression"));
+    }
+    // A rewritten token beside an original one keeps a blank between them.
+    EXPECT_EQ(rewriteStatement(QStringLiteral("select x from t where a=''and b=''or c=''||'x'"),
+                               kParameterless)
+                  .sql,
+              QStringLiteral("select x from t where a=NULL and b=NULL or c=ora_concat(NULL, 'x')"));
+}
+
+TEST(DbRewriter, TextLeftOpenAtTheEndIsRefused) {
+    const struct {
+        const char* sql;
+        const char* error;
+    } cases[] = {
+        {"select 1 from dual /* open", "ORA-01742: comment not properly terminated"},
+        {"select 1 from dual /*/", "ORA-01742: comment not properly terminated"},
+        {"select 'open from dual", "ORA-01756: quoted string not properly terminated"},
+        {"select 'it''s", "ORA-01756: quoted string not properly terminated"},
+        {"select \"open from dual", "ORA-01740: missing double quote in identifier"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(errorOf(QString::fromUtf8(c.sql)), QString::fromUtf8(c.error));
+    }
+    EXPECT_EQ(errorOf(QStringLiteral("select 1 from dual -- a comment to the end")),
+              QStringLiteral("<no error>"));
+}
+
+// Found by fuzzing: DECODE copied its first argument into every WHEN, so 12 nested levels in
+// 256 bytes gave 22 MB. The first argument is now evaluated once and the output grows linearly.
+TEST(DbRewriter, NestedDecodeGrowsLinearly) {
+    auto nested = [](int levels) {
+        QString sql = QStringLiteral("X");
+        for (int i = 0; i < levels; ++i) sql = QStringLiteral("DECODE(%1,1,2,3,4,5)").arg(sql);
+        return QStringLiteral("SELECT ") + sql + QStringLiteral(" FROM DUAL");
+    };
+    const QString twelve = nested(12);
+    ASSERT_LE(twelve.size(), 256);
+    const qsizetype small = rewriteStatement(nested(50), kParameterless).sql.size();
+    const qsizetype large = rewriteStatement(nested(100), kParameterless).sql.size();
+    EXPECT_LT(rewriteStatement(twelve, kParameterless).sql.size(), 8 * twelve.size());
+    EXPECT_LT(large, 2 * small + 200);
+}
+
 }  // namespace

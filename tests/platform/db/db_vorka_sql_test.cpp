@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <limits>
 
 #include "script.h"
 #include "server/admin.h"
@@ -61,6 +62,16 @@ TEST(DbVorkaSqlScript, ReadsBindValues) {
     EXPECT_EQ(vorkasql::parseBinding(QStringLiteral(":F=1")).name, QStringLiteral("F"));
     EXPECT_THROW(vorkasql::parseBinding(QStringLiteral("novalue")), db::Error);
     EXPECT_THROW(vorkasql::parseBinding(QStringLiteral("D=date:05/03/2026")), db::Error);
+    // Out of range is an error, never 0 (which in the report means every company).
+    for (const QString& outOfRange :
+         {QStringLiteral("CODIGO_EMPRESA=99999999999999999999"),
+          QStringLiteral("N=9223372036854775808"), QStringLiteral("N=-9223372036854775809"),
+          QStringLiteral("F=1") + QString(400, QLatin1Char('0')) + QStringLiteral(".5")}) {
+        SCOPED_TRACE(outOfRange.left(40).toStdString());
+        EXPECT_THROW(vorkasql::parseBinding(outOfRange), db::Error);
+    }
+    EXPECT_EQ(vorkasql::parseBinding(QStringLiteral("N=9223372036854775807")).value,
+              QVariant(std::numeric_limits<qint64>::max()));
 }
 
 class DbVorkaSqlTool : public ::testing::Test {
@@ -109,12 +120,12 @@ protected:
 TEST_F(DbVorkaSqlTool, PrintsTsvReportsErrorsWithLinesAndGoesOn) {
     QString out, err;
     const int rc = run(
-        QStringLiteral("create table vorka.t_tool (id NUMBER(10), d DATE, s VARCHAR2(20));\n"
-                       "insert into vorka.t_tool values (1, :D, 'a\tb');\n"
+        QStringLiteral("create temp table t_tool (id NUMBER(10), d DATE, s VARCHAR2(20));\n"
+                       "insert into t_tool values (1, :D, 'a\tb');\n"
                        "selec oops;\n"
-                       "insert into vorka.t_tool values (:N, TO_DATE('05/03/2026 10:30:00',"
+                       "insert into t_tool values (:N, TO_DATE('05/03/2026 10:30:00',"
                        " 'DD/MM/YYYY HH24:MI:SS'), :S);\n"
-                       "select id, d, s, 5/2 half from vorka.t_tool order by id;\n"),
+                       "select id, d, s, 5/2 half from t_tool order by id;\n"),
         {QStringLiteral("--bind"), QStringLiteral("D=date:2026-03-05"), QStringLiteral("--bind"),
          QStringLiteral("N=2"), QStringLiteral("--bind"), QStringLiteral("S=x")},
         &out, &err);

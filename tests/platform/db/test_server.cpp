@@ -93,6 +93,36 @@ std::vector<db::sqlite::SessionTable> TestServer::sessionTables() const {
              QStringLiteral("NAME VARCHAR2(60) NOT NULL, C_VALUE VARCHAR2(200)")}};
 }
 
+void ScratchServer::define(const QString& sql) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        throw db::Error(QStringLiteral("cannot open a connection"));
+    }
+    try {
+        for (const QString& schema : TestServer::instance().schemaNames())
+            run(db, QStringLiteral("ATTACH DATABASE '%1/%2.db' AS %3")
+                        .arg(dir_.path(), schema.toLower(), schema)
+                        .toUtf8()
+                        .constData());
+        run(db, sql.toUtf8().constData());
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    sqlite3_close(db);
+}
+
+QString errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const db::Error& e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
 TestServer& TestServer::instance() {
     static TestServer server;
     db::sqlite::installServerExtension(&server);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 #include "db/db.h"
@@ -32,6 +33,9 @@ public:
 // Creates the schema files of TestServer in an existing `directory`, as provisioning does.
 void provisionTestServer(const QString& directory);
 
+// The message of the db::Error that `f` throws, or "<no error>".
+QString errorOf(const std::function<void()>& f);
+
 // A fresh, provisioned server directory and a Database "Data_Base" logged in as SCOTT.
 class ScratchServer {
 public:
@@ -44,6 +48,9 @@ public:
     // Runs one statement; returns the rows as text, one line per row, fields joined by "|".
     QStringList rows(const QString& sql);
     void exec(const QString& sql);
+    // Runs DDL on the schema files themselves, as the server's administration does: user
+    // connections may create objects only in their temporary database.
+    void define(const QString& sql);
 
 private:
     QTemporaryDir dir_;

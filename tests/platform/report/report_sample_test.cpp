@@ -27,11 +27,11 @@ const char* const kCarriers[] = {"Alfa Transportes", "Beta Cargas", "Gama Fretes
 
 // Trips and entries in the scratch server.
 void fillServer(dbtest::ScratchServer& server) {
-    server.exec(QStringLiteral(
+    server.define(QStringLiteral(
         "CREATE TABLE APP.VIAGEM(TRANSPORTADORA VARCHAR2(40), TIPO VARCHAR2(20), "
         "PLACA VARCHAR2(8), MACHOS NUMBER(10), FEMEAS NUMBER(10), VALOR NUMBER(15,2), "
         "OBS VARCHAR2(4000), QUEBRA VARCHAR2(1), RESUMO VARCHAR2(1))"));
-    server.exec(QStringLiteral(
+    server.define(QStringLiteral(
         "CREATE TABLE APP.LANCAMENTO(TRANSPORTADORA VARCHAR2(40), DESCRICAO VARCHAR2(40), "
         "VALOR NUMBER(15,2))"));
     for (int c = 0; c < 3; ++c) {

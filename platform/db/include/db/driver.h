@@ -12,6 +12,7 @@
 namespace db::driver {
 
 // One parameter value, its name in capitals without the colon ("DATA_INICIAL", "1").
+// ParamType::Unknown means never given a value: the statement then fails with ORA-01008.
 struct BindValue {
     QString name;
     ParamType type = ParamType::Null;
@@ -34,7 +35,8 @@ public:
     virtual int columnCount() const = 0;
     virtual const ColumnInfo& column(int index) const = 0;
     // Value of the current row, typed by the column kind: QString (String, Memo), qint64
-    // (Integer), double (Float), QDateTime (DateTime), QByteArray (Blob), or null.
+    // (Integer), double (Float; qint64 for an integer beyond 2^53, which a double would
+    // change), QDateTime (DateTime), QByteArray (Blob), or null.
     virtual QVariant value(int index) const = 0;
     virtual qint64 rowsAffected() const = 0;
     virtual void close() = 0;  // ends the run, keeps the statement prepared

@@ -1,5 +1,5 @@
 #include <QRegularExpression>
-#include <algorithm>
+#include <QSet>
 
 #include "../src/value_text.h"
 #include "date_format.h"
@@ -29,8 +29,12 @@ Tokens rewriteTokens(const Tokens& t, const QStringList& parameterless, RewriteF
     Tokens out;
     out.reserve(t.size() + 16);
     const int n = static_cast<int>(t.size());
+    QSet<QString> seen(facts.parameters.cbegin(), facts.parameters.cend());
     auto addParameter = [&](const QString& name) {
-        if (!facts.parameters.contains(name)) facts.parameters.push_back(name);
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            facts.parameters.push_back(name);
+        }
     };
     for (int i = 0; i < n; ++i) {
         const Token& tok = t[i];
@@ -45,11 +49,12 @@ Tokens rewriteTokens(const Tokens& t, const QStringList& parameterless, RewriteF
             continue;
         }
         if (tok.isSymbol(QLatin1StringView("/"))) {
-            // Oracle divides exactly: make the left operand real.
-            out.push_back(symbol(QStringLiteral("*")));
-            out.push_back(space());
-            out.push_back({TokenKind::Number, QStringLiteral("1.0")});
-            out.push_back(space());
+            // "6 // 2" has no left operand for its second "/"; the division itself is
+            // rewritten with the other arithmetic operators.
+            const int before = prevSig(t, i);
+            if (before >= 0 && t[before].kind == TokenKind::Symbol &&
+                !t[before].isSymbol(QLatin1StringView(")")))
+                throw Error(QStringLiteral("ORA-00936: missing expression"), 936);
             out.push_back(tok);
             continue;
         }
@@ -155,21 +160,24 @@ Tokens rewriteTokens(const Tokens& t, const QStringList& parameterless, RewriteF
 // is made for quoted column names only, the form the search dialogs build, so the plain
 // comparisons of the report's statements keep their indexes.
 void compareNumericLiteralsAsOracle(Tokens& t) {
+    static const QStringList comparisons = {"=", "<>", "!=", "<", "<=", ">", ">="};
+    Tokens out;
+    out.reserve(t.size());
+    int copied = 0;  // tokens of `t` before this index are in `out`
     for (int i = 0; i < static_cast<int>(t.size()); ++i) {
         if (t[i].kind != TokenKind::String) continue;
         const QString literal = unquote(t[i]);
         const bool numeric = isNumericText(literal);
         const int op = prevSig(t, i);
-        if (op < 0 || t[op].kind != TokenKind::Symbol ||
-            !QStringList({"=", "<>", "!=", "<", "<=", ">", ">="}).contains(t[op].text))
+        if (op < 0 || t[op].kind != TokenKind::Symbol || !comparisons.contains(t[op].text))
             continue;
         // The left operand: a column, possibly qualified, standing alone.
         int first = prevSig(t, op);
-        if (first < 0 || !(t[first].kind == TokenKind::Quoted ||
-                           (t[first].kind == TokenKind::Word && !isReserved(t[first]))))
+        if (first < copied || !(t[first].kind == TokenKind::Quoted ||
+                                (t[first].kind == TokenKind::Word && !isReserved(t[first]))))
             continue;
         while (sigIs(t, prevSig(t, first), QLatin1StringView(".")) &&
-               prevSig(t, prevSig(t, first)) >= 0)
+               prevSig(t, prevSig(t, first)) >= copied)
             first = prevSig(t, prevSig(t, first));
         const int before = prevSig(t, first);
         const bool alone =
@@ -177,13 +185,16 @@ void compareNumericLiteralsAsOracle(Tokens& t) {
             sigIs(t, before, QLatin1StringView(",")) ||
             isWordIn(t[before], {"WHERE", "AND", "OR", "NOT", "ON", "WHEN", "HAVING"});
         if (!alone || (!numeric && t[prevSig(t, op)].kind != TokenKind::Quoted)) continue;
+        out.insert(out.end(), t.begin() + copied, t.begin() + i);
+        copied = i + 1;
         Tokens column;
         for (int k = first; k <= prevSig(t, op); ++k)
             if (!t[k].isTrivia()) column.push_back(t[k]);
-        Tokens replacement = {word(QStringLiteral("CASE")),   space(),
-                              word(QStringLiteral("WHEN")),   space(),
-                              word(QStringLiteral("typeof")), symbol(QStringLiteral("("))};
-        replacement.insert(replacement.end(), column.begin(), column.end());
+        for (const Token& tok :
+             {word(QStringLiteral("CASE")), space(), word(QStringLiteral("WHEN")), space(),
+              word(QStringLiteral("typeof")), symbol(QStringLiteral("("))})
+            out.push_back(tok);
+        out.insert(out.end(), column.begin(), column.end());
         for (const Token& tok :
              {symbol(QStringLiteral(")")), space(), word(QStringLiteral("IN")), space(),
               symbol(QStringLiteral("(")), stringLiteral(QStringLiteral("integer")),
@@ -193,62 +204,11 @@ void compareNumericLiteralsAsOracle(Tokens& t) {
                       : word(QLatin1String(dialect::kInvalidNumber) + QStringLiteral("()")),
               space(), word(QStringLiteral("ELSE")), space(), t[i], space(),
               word(QStringLiteral("END"))})
-            replacement.push_back(tok);
-        t.erase(t.begin() + i);
-        t.insert(t.begin() + i, replacement.begin(), replacement.end());
-        i += static_cast<int>(replacement.size()) - 1;
+            out.push_back(tok);
     }
-}
-
-// ORDER BY items sort NULLs as Oracle does: last when ascending, first when descending.
-void orderNullsOracleStyle(Tokens& t) {
-    const int n = static_cast<int>(t.size());
-    std::vector<int> depth(n + 1, 0);
-    for (int i = 0, d = 0; i < n; ++i) {
-        depth[i] = d;
-        if (t[i].isSymbol(QLatin1StringView("("))) ++d;
-        if (t[i].isSymbol(QLatin1StringView(")"))) --d;
-    }
-    std::vector<std::pair<int, bool>> inserts;  // after token index, descending
-    for (int p = 0; p < n; ++p) {
-        if (!t[p].isWord(QLatin1StringView("ORDER")) ||
-            !sigWord(t, nextSig(t, p), QLatin1StringView("BY")))
-            continue;
-        const int level = depth[p];
-        int last = -1;
-        bool hasNulls = false;
-        auto finish = [&] {
-            if (last >= 0 && !hasNulls)
-                inserts.push_back({last, t[last].isWord(QLatin1StringView("DESC"))});
-            last = -1;
-            hasNulls = false;
-        };
-        int i = nextSig(t, p) + 1;
-        for (; i < n; ++i) {
-            const Token& tok = t[i];
-            if (tok.isTrivia()) continue;
-            if (depth[i] == level) {
-                if (tok.isSymbol(QLatin1StringView(")")) || tok.isSymbol(QLatin1StringView(";")) ||
-                    isWordIn(tok, {"LIMIT", "OFFSET", "FETCH", "UNION", "INTERSECT", "MINUS",
-                                   "EXCEPT", "FOR", "ROWS", "RANGE", "GROUPS"}))
-                    break;
-                if (tok.isSymbol(QLatin1StringView(","))) {
-                    finish();
-                    continue;
-                }
-                if (tok.isWord(QLatin1StringView("NULLS"))) hasNulls = true;
-            }
-            if (depth[i] < level) break;
-            last = i;
-        }
-        finish();
-    }
-    std::sort(inserts.begin(), inserts.end(), [](auto& a, auto& b) { return a.first > b.first; });
-    for (const auto& [at, desc] : inserts) {
-        const Tokens add = {space(), word(QStringLiteral("NULLS")), space(),
-                            word(desc ? QStringLiteral("FIRST") : QStringLiteral("LAST"))};
-        t.insert(t.begin() + at + 1, add.begin(), add.end());
-    }
+    if (copied == 0) return;
+    out.insert(out.end(), t.begin() + copied, t.end());
+    t = std::move(out);
 }
 
 }  // namespace db::sqlite::rewrite

@@ -1,3 +1,4 @@
+#include "db/db.h"
 #include "rewrite_passes.h"
 
 namespace db::sqlite::rewrite {
@@ -75,6 +76,25 @@ bool isKnownFunction(const QString& dotted, const QStringList& parameterless) {
     for (const QString& f : parameterless)
         if (f.compare(dotted, Qt::CaseInsensitive) == 0) return true;
     return false;
+}
+
+void throwTooComplex(const QString& what) {
+    throw Error(QStringLiteral("Statement too complex: %1").arg(what));
+}
+
+void checkNesting(const Tokens& t) {
+    int depth = 0;
+    for (const Token& tok : t) {
+        if (tok.isSymbol(QLatin1StringView("(")) || tok.isWord(QLatin1StringView("CASE"))) {
+            if (++depth > kMaxNesting)
+                throwTooComplex(
+                    QStringLiteral("more than %1 nested parentheses or CASE expressions")
+                        .arg(kMaxNesting));
+        } else if (depth > 0 &&
+                   (tok.isSymbol(QLatin1StringView(")")) || tok.isWord(QLatin1StringView("END")))) {
+            --depth;
+        }
+    }
 }
 
 }  // namespace db::sqlite::rewrite
