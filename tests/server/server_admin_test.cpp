@@ -199,7 +199,13 @@ TEST_F(ServerClock, SysdateIsTheLocalClockMovedByTheServersOffset) {
         return before.secsTo(sysdate);
     };
     EXPECT_LE(std::abs(sysdateLead()), 3);
-    exec("CREATE TABLE VORKA.T_CLOCK (D DATE)");
+    {
+        // Users create no tables in the schema files; the test does it beside the connection.
+        server::ServerFiles files(directory());
+        ASSERT_EQ(sqlite3_exec(files.handle(), "CREATE TABLE VORKA.T_CLOCK (D DATE)", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+    }
     for (const qint64 offset : {qint64(7 * 3600 + 13 * 60), qint64(-3 * 86400), qint64(0)}) {
         SCOPED_TRACE(offset);
         {

@@ -161,16 +161,19 @@ void attachSchemas(sqlite3* db, const QString& directory, const QStringList& sch
         sqlite3_finalize(stmt);
         if (rc != SQLITE_DONE) throwSqliteError(db);
         try {
-            sqlite3_stmt* count = nullptr;
-            const QByteArray countSql = QStringLiteral("SELECT count(*) FROM %1.sqlite_master")
-                                            .arg(quotedName(schema))
-                                            .toUtf8();
-            if (sqlite3_prepare_v2(db, countSql.constData(), -1, &count, nullptr) != SQLITE_OK)
-                throwSqliteError(db);
-            const int step = sqlite3_step(count);
-            const qint64 objects = step == SQLITE_ROW ? sqlite3_column_int64(count, 0) : 0;
-            sqlite3_finalize(count);
-            if (step != SQLITE_ROW) throwSqliteError(db);
+            // A file the server wrote holds objects or at least its schema version.
+            qint64 objects = 0;
+            for (const QString& probe : {QStringLiteral("SELECT count(*) FROM %1.sqlite_master"),
+                                         QStringLiteral("PRAGMA %1.user_version")}) {
+                sqlite3_stmt* count = nullptr;
+                const QByteArray probeSql = probe.arg(quotedName(schema)).toUtf8();
+                if (sqlite3_prepare_v2(db, probeSql.constData(), -1, &count, nullptr) != SQLITE_OK)
+                    throwSqliteError(db);
+                const int step = sqlite3_step(count);
+                objects += step == SQLITE_ROW ? sqlite3_column_int64(count, 0) : 0;
+                sqlite3_finalize(count);
+                if (step != SQLITE_ROW) throwSqliteError(db);
+            }
             if (objects == 0)
                 throw notFound(
                     QStringLiteral("schema file \"%1\" holds no server schema").arg(file));

@@ -17,16 +17,8 @@
 
 namespace {
 
+using dbtest::errorOf;
 using dbtest::ScratchServer;
-
-QString errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const db::Error& error) {
-        return error.message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 // Every regular file below `directory` (names relative to it) with its content.
 QMap<QString, QByteArray> filesUnder(const QString& directory) {

@@ -24,9 +24,12 @@ protected:
     int language() { return DataModule_Library->siLangDispatcher_Main->activeLanguage(); }
     void sync() { DBSync(0, server.hostHandle(), 0); }
     // A statement straight on the host's SQLite connection (test set-up outside the dialect).
+    // The connection's authorizer would refuse it, so this test's host connection goes on
+    // without one until the fixture closes it.
     void hostRaw(const char* sql) {
         auto* raw = static_cast<sqlite3*>(
             db::Session::defaultSession().connection(server.hostHandle()).nativeHandle());
+        sqlite3_set_authorizer(raw, nullptr, nullptr);
         ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK)
             << sqlite3_errmsg(raw);
     }
