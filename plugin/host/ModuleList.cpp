@@ -6,9 +6,7 @@
 #include "ui/application.h"
 #include "ui/component_pack.h"
 
-#ifdef FRETE_HAVE_CONTRACT_MODULES
 #include "services/ModuleStartup.h"
-#endif
 
 namespace host {
 namespace {
@@ -29,10 +27,8 @@ std::vector<LibraryModule> libraryModules() {
          },
          nullptr},
     };
-#ifdef FRETE_HAVE_CONTRACT_MODULES
     for (const startup::Module& module : startup::contractModules())
         modules.push_back({module.name, module.initialize, module.finalize});
-#endif
     return modules;
 }
 

@@ -1,18 +1,11 @@
-// The server the engine library hosts by default: the embedded server when it is built in.
-#include "server_extension.h"
-
-#ifdef VORKADB_EMBEDDED_SERVER
+// The server the engine library hosts by default: the embedded server built into it.
 #include "server/embedded_server.h"
-#endif
+#include "server_extension.h"
 
 namespace db::sqlite {
 
 ServerExtension* defaultServerExtension() {
-#ifdef VORKADB_EMBEDDED_SERVER
     return &server::embeddedServer();
-#else
-    return nullptr;
-#endif
 }
 
 }  // namespace db::sqlite
