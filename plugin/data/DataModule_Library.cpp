@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include "data/DeploymentSettings.h"
+#include "i18n/pack_texts.h"
 #include "ui/application.h"
 
 constinit QPointer<TDataModule_Library> DataModule_Library;
@@ -70,10 +71,12 @@ TDataModule_Library::TDataModule_Library(QObject* parent)
     Database1.setSessionName(QStringLiteral("Default"));
     Database1.setParams(defaultParams(readDeploymentSettings()));
     Database1.afterConnect = [this](db::Database& database) { Database1AfterConnect(database); };
+    i18n::setPackLocalizer(&cxLocalizer);
     DataModuleCreate();
 }
 
 TDataModule_Library::~TDataModule_Library() {
+    if (i18n::packLocalizer() == &cxLocalizer) i18n::setPackLocalizer(nullptr);
     Database1.afterConnect = nullptr;
     Database1.close();
 }
