@@ -104,14 +104,17 @@ class Walker;
 
 class Engine {
 public:
-    Engine(Document& document, const GenerationObserver& observer)
-        : document(document), observer(observer), printTime(QDateTime::currentDateTime()) {}
+    Engine(Document& document, const GenerationObserver& observer, const ReportSettings& settings)
+        : document(document),
+          observer(observer),
+          printTime(QDateTime::currentDateTime()),
+          formatter(text::conventions(settings.locale.value_or(QLocale()))) {}
 
     Document& document;
     const GenerationObserver& observer;
     QDateTime printTime;
     TextMetrics metrics;
-    text::Formatter formatter;  // the conventions when the generation starts
+    text::Formatter formatter;  // the report's conventions when the generation starts
 
     // Band events and rules; false when the band is hidden afterwards.
     bool prepare(Band& band, Report& report) {
@@ -672,7 +675,7 @@ std::unique_ptr<Document> makeDocument(const Report& report) {
 }
 
 bool generate(Report& report, Document& document, const GenerationObserver& observer) {
-    Engine engine(document, observer);
+    Engine engine(document, observer, report.settings);
     try {
         if (report.beforePrint) report.beforePrint(report);
         Paginator paginator(engine, report);

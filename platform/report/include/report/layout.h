@@ -27,10 +27,12 @@
 #include <QColor>
 #include <QDateTime>
 #include <QImage>
+#include <QLocale>
 #include <QString>
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "report/error.h"
@@ -316,6 +318,8 @@ struct ReportSettings {
     QString deviceType = QStringLiteral("Screen");
     bool showPrintDialog = true;
     QString documentName = QStringLiteral("Report");
+    // Separators and names of printed numbers and dates; none: the process locale.
+    std::optional<QLocale> locale;
     QString printerName;  // empty: the default printer
     bool duplex = false;
     bool collation = false;

@@ -1,0 +1,530 @@
+// The layout "Fretes sobre Compras" (A4 landscape, Arial), its band handlers and its rules.
+// Geometry in millimetres, relative to the band; the detail columns are laid out once in
+// `colunas` and every heading, value and total takes its box from there, so headings and values
+// share their right edges.
+#include <QLocale>
+#include <array>
+
+#include "data/QueryHelpers.h"
+#include "reports/freight_purchase/Rel_Frete_Compra_Dados.h"
+
+namespace rel_frete_compra {
+namespace {
+
+using namespace report;
+
+const QString F2 = QStringLiteral("#,0.00;-#,0.00");
+const QString F0 = QStringLiteral("#,0;-#,0");
+const QString F2P = QStringLiteral("#,0.00;(#,0.00)");
+const QColor kAmareloClaro(255, 255, 128);
+constexpr double kEspaco = 1.2;  // gap between two detail columns
+
+struct Coluna {
+    const char* titulo;
+    const char* campo;
+    double largura;
+    bool direita;
+    const char* formato;  // "" none, "F2"
+    bool brancoSeZero;
+};
+
+// Widths add up, with the gaps, to the 283.157 mm between the margins.
+constexpr std::array<Coluna, 17> colunas{{
+    {"Data", "DATA_ABATE", 12.5, true, "", false},
+    {"Placa ", "PLACA_CAMINHAO", 11, false, "", false},
+    {"Tipo", "TIPO_FROTA", 12, false, "", false},
+    {"Nota Fiscal", "NF", 16, false, "", false},
+    {"Pecuarista", "NOME_PECUARISTA", 34, false, "", false},
+    {"Propriedade", "DESCRICAO_PROP_RURAL", 31, false, "", false},
+    {"Município", "CIDADE", 23, false, "", false},
+    {"UF", "UF", 4.5, false, "", false},
+    {"Dist.", "KM_PROPRIEDADE", 8, true, "", false},
+    {"Neg.", "KM_NEGOCIADO", 8, true, "", false},
+    {"M", "QUANTIDADE_MACHOS", 10, true, "", true},
+    {"F", "QUANTIDADE_FEMEAS", 10, true, "", true},
+    {"Transp.", "QUANTIDADE_TOTAL", 11, true, "", false},
+    {"Neg.", "CABECAS_NEGOCIADA", 11, true, "", false},
+    {"Valor Frete", "VALOR_FRETE", 21, true, "F2", false},
+    {"/ Cab.", "VALOR_CABECA", 13, true, "F2", false},
+    {"/ KM", "FRETE_KM", 12, true, "F2", false},
+}};
+
+enum Col {
+    cData,
+    cPlaca,
+    cTipo,
+    cNF,
+    cPecuarista,
+    cPropriedade,
+    cMunicipio,
+    cUF,
+    cDist,
+    cKmNeg,
+    cM,
+    cF,
+    cTransp,
+    cCabNeg,
+    cValor,
+    cPorCab,
+    cPorKm
+};
+
+double colX(int index) {
+    double x = 0;
+    for (int i = 0; i < index; ++i) x += colunas[i].largura + kEspaco;
+    return x;
+}
+double colW(int index) {
+    return colunas[index].largura;
+}
+
+FontSpec fonte(double pt, bool bold = false, bool italic = false) {
+    FontSpec f;
+    f.pointSize = pt;
+    f.bold = bold;
+    f.italic = italic;
+    return f;
+}
+
+// Height of a one-line text box of `pt` points.
+double altura(double pt) {
+    return pt * 0.3528 * 1.25;
+}
+
+Label& rotulo(ComponentList& band, const QString& name, const QString& caption, double left,
+              double top, double width, const FontSpec& font, HAlign align = HAlign::Left) {
+    auto& l = band.add<Label>(name);
+    l.caption = caption;
+    l.font = font;
+    l.alignment = align;
+    l.setGeometry(left, top, width, altura(font.pointSize));
+    return l;
+}
+
+DBText& campo(ComponentList& band, const QString& field, Pipeline* pipeline, double left,
+              double top, double width, const FontSpec& font, HAlign align = HAlign::Left,
+              const QString& format = {}) {
+    auto& t = band.add<DBText>(field);
+    t.field = field;
+    t.pipeline = pipeline;
+    t.font = font;
+    t.alignment = align;
+    t.displayFormat = format;
+    t.setGeometry(left, top, width, altura(font.pointSize));
+    return t;
+}
+
+Calc& soma(ComponentList& band, const QString& name, const QString& field, const QString& reset,
+           double left, double top, double width, const FontSpec& font, const QString& format,
+           CalcKind kind = CalcKind::Sum) {
+    auto& c = band.add<Calc>(name);
+    c.calcKind = kind;
+    c.field = field;
+    c.resetGroup = reset;
+    c.font = font;
+    c.alignment = HAlign::Right;
+    c.displayFormat = format;
+    c.setGeometry(left, top, width, altura(font.pointSize));
+    return c;
+}
+
+Variable& variavel(ComponentList& band, const QString& name, double left, double top, double width,
+                   const FontSpec& font, const QString& format) {
+    auto& v = band.add<Variable>(name);
+    v.value = 0.0;
+    v.font = font;
+    v.alignment = HAlign::Right;
+    v.displayFormat = format;
+    v.setGeometry(left, top, width, altura(font.pointSize));
+    return v;
+}
+
+void linha(ComponentList& band, const QString& name, double left, double top, double width,
+           double weightPt = 0.75) {
+    auto& l = band.add<Line>(name);
+    l.weightPt = weightPt;
+    l.setGeometry(left, top, width, 0.3);
+}
+
+// A rectangle framing a group of headings, optionally filled.
+void moldura(ComponentList& band, const QString& name, double left, double top, double width,
+             double height, QColor fill = {}, double penPt = 0.5) {
+    auto& s = band.add<Shape>(name);
+    s.penWidthPt = penPt;
+    s.brush = fill;
+    s.setGeometry(left, top, width, height);
+}
+
+// Freight per head into `variable`: freight sum / heads sum rounded, 0 without heads.
+void freteCabeca(Report& report, const QString& variable, const QString& freight,
+                 const QString& heads) {
+    const double cabecas = report.find<Calc>(heads)->value();
+    const double frete = report.find<Calc>(freight)->value();
+    report.find<Variable>(variable)->value = cabecas > 0 ? arredonda2(frete / cabecas) : 0.0;
+}
+
+bool isS(const QVariant& value) {
+    return value.toString() == QLatin1String("S");
+}
+
+}  // namespace
+
+void RelFreteCompra::montaLayout() {
+    Report& r = Rpt_Relatorio;
+    r.pipeline = &Relatorio;
+    r.settings.paperWidth = 297.127;
+    r.settings.paperHeight = 210.079;
+    r.settings.orientation = Orientation::Landscape;
+    r.settings.margins = {6.35, 8.89, 7.62, 6.35};
+    r.settings.columns = 1;
+    r.settings.columnWidth = 283.157;
+    r.settings.documentName = QStringLiteral("Report");
+    // The library's number conventions, whatever the process locale is.
+    r.settings.locale = QLocale(QLocale::Portuguese, QLocale::Brazil);
+    const double largura = r.bodyWidth();
+
+    // Page header.
+    Band& ph = r.pageHeader;
+    ph.height = 39.7;
+    auto& logo = ph.add<Image>(QStringLiteral("ppLogo"));
+    logo.setGeometry(0, 0, 42.9, 15.3);
+    rotulo(ph, QStringLiteral("ppTitulo"), QStringLiteral("Fretes sobre Compras"), largura - 120, 2,
+           120, fonte(14, true), HAlign::Right);
+    linha(ph, QStringLiteral("ppLinhaTopo"), 0, 16.3, largura, 1);
+    const FontSpec cabecalho = fonte(8, false, true);
+    const double capW = 24;
+    rotulo(ph, QStringLiteral("ppLabelEmpresa"), QStringLiteral("Empresa:"), 0, 17.6, capW,
+           cabecalho, HAlign::Right);
+    auto& empresa =
+        campo(ph, QStringLiteral("P_EMPRESA"), nullptr, capW + 1.5, 17.6, 60, fonte(8, true, true));
+    empresa.autoSize = true;
+    rotulo(ph, QStringLiteral("ppLabelTransportadora"), QStringLiteral("Transportadora:"), 0, 21.1,
+           capW, cabecalho, HAlign::Right);
+    auto& entidade = campo(ph, QStringLiteral("P_ENTIDADE"), nullptr, capW + 1.5, 21.1, 60,
+                           fonte(8, true, true));
+    entidade.autoSize = true;
+    rotulo(ph, QStringLiteral("ppLabelPeriodo"), QStringLiteral("Período:"), 0, 24.6, capW,
+           cabecalho, HAlign::Right);
+    rotulo(ph, QStringLiteral("ppLabel12"), QString(), capW + 1.5, 24.6, 60, fonte(8, true, true));
+    linha(ph, QStringLiteral("ppLinhaTitulos1"), 0, 28.6, largura);
+
+    // Column headings, with the framed "KM" and "Quantidade" groups and the yellow freight one.
+    const double grupoTop = 29.4, tituloTop = 33.2;
+    const FontSpec titulo = fonte(7, true);
+    auto grupo = [&](const QString& name, const QString& caption, int first, int last) {
+        const double x = colX(first) - 0.6, w = colX(last) + colW(last) - colX(first) + 1.2;
+        moldura(ph, name + QStringLiteral("Moldura"), x, grupoTop, w, 7.4);
+        rotulo(ph, name, caption, x, grupoTop + 0.4, w, titulo, HAlign::Center);
+    };
+    grupo(QStringLiteral("ppLabelKM"), QStringLiteral("KM"), cDist, cKmNeg);
+    grupo(QStringLiteral("ppLabelQuantidade"), QStringLiteral("Quantidade"), cM, cTransp);
+    moldura(ph, QStringLiteral("ppShapeValorFrete"), colX(cValor) - 0.6, tituloTop - 0.5,
+            colW(cValor) + 1.2, 3.8, kAmareloClaro, 0);
+    for (int i = 0; i < int(colunas.size()); ++i) {
+        const Coluna& c = colunas[i];
+        rotulo(ph, QStringLiteral("ppTitulo") + QString::number(i), QString::fromUtf8(c.titulo),
+               colX(i), tituloTop, colW(i), titulo,
+               c.direita || i == cNF ? HAlign::Right : HAlign::Left);
+    }
+    linha(ph, QStringLiteral("ppLinhaTitulos2"), 0, 37.6, largura);
+
+    // Carrier group.
+    Group& g = r.addGroup(QStringLiteral("Group2"), QStringLiteral("NOME_TRANSPORTADORA"));
+    g.header.name = QStringLiteral("ppGroupHeaderBand2");
+    g.header.height = 5.2;
+    rotulo(g.header, QStringLiteral("ppLabelGrupoTransportadora"),
+           QStringLiteral("Transportadora:"), 0, 1, 22, fonte(8, true));
+    campo(g.header, QStringLiteral("NOME_TRANSPORTADORA"), nullptr, 23, 1, 120, fonte(8, true));
+    rotulo(g.header, QStringLiteral("ppLabelTelefone"), QStringLiteral("Telefone:"), 150, 1, 15,
+           fonte(8, true));
+    campo(g.header, QStringLiteral("FONE"), nullptr, 165.5, 1, 50, fonte(8, true));
+
+    // Detail: 6 pt fields of fixed width that clip their text.
+    Band& d = r.detail;
+    d.height = 2.9;
+    for (int i = 0; i < int(colunas.size()); ++i) {
+        const Coluna& c = colunas[i];
+        auto& t = campo(d, QString::fromLatin1(c.campo), nullptr, colX(i), 0.2, colW(i), fonte(6),
+                        c.direita ? HAlign::Right : HAlign::Left,
+                        QLatin1String(c.formato) == QLatin1String("F2") ? F2 : QString());
+        t.blankWhenZero = c.brancoSeZero;
+        if (i == cValor) t.background = kAmareloClaro;
+    }
+
+    // Carrier footer: subtotals, freight per head, the entries sub-report.
+    Band& gf = g.footer;
+    gf.name = QStringLiteral("ppGroupFooterBand2");
+    gf.height = 5.6;
+    const FontSpec total = fonte(7, true);
+    const QString grupo2 = QStringLiteral("Group2");
+    linha(gf, QStringLiteral("ppLinhaSubTotal"), 0, 0.3, largura);
+    rotulo(gf, QStringLiteral("ppLabelSubTotal"), QStringLiteral("Sub-total:"), 0, 1.2, 20, total);
+    rotulo(gf, QStringLiteral("ppLabelViagensTransportadora"), QStringLiteral("Viagens:"),
+           colX(cPecuarista), 1.2, 11, total);
+    soma(gf, QStringLiteral("ppDBCalcViagensTransportadora"), QString(), grupo2,
+         colX(cPecuarista) + 11, 1.2, 14, total, F0, CalcKind::Count);
+    soma(gf, QStringLiteral("ppDBCalcMachosTransportadora"), QStringLiteral("QUANTIDADE_MACHOS"),
+         grupo2, colX(cM), 1.2, colW(cM), total, F0);
+    soma(gf, QStringLiteral("ppDBCalcFemeasTransportadora"), QStringLiteral("QUANTIDADE_FEMEAS"),
+         grupo2, colX(cF), 1.2, colW(cF), total, F0);
+    soma(gf, QStringLiteral("ppDBCalcTotalTransportadora"), QStringLiteral("QUANTIDADE_TOTAL"),
+         grupo2, colX(cTransp), 1.2, colW(cTransp), total, F0);
+    soma(gf, QStringLiteral("ppDBCalcTotalCabecasTransportadora"),
+         QStringLiteral("CABECAS_NEGOCIADA"), grupo2, colX(cCabNeg), 1.2, colW(cCabNeg), total, F0);
+    soma(gf, QStringLiteral("ppDBCalcTotalFreteTransportadora"), QStringLiteral("VALOR_FRETE"),
+         grupo2, colX(cValor), 1.2, colW(cValor), total, F2);
+    variavel(gf, QStringLiteral("ppVariable1"), colX(cPorCab), 1.2, colW(cPorCab), total, F2);
+
+    auto& entradas = gf.add<SubReport>(QStringLiteral("ppSubReport3"));
+    entradas.setGeometry(0, 5.6, largura, 12);
+    {
+        Report& e = entradas.child();
+        e.name = QStringLiteral("ppChildReport3");
+        e.pipeline = &Descontos;
+        const double xData = 4, xNome = 24, xValor = 96, wValor = 24, xObs = 124;
+        Band& t = e.title;
+        t.height = 10.6;
+        rotulo(t, QStringLiteral("ppLabelLancamentos"), QStringLiteral("Lançamentos Avulsos"),
+               xData, 0.8, 80, fonte(10, true));
+        linha(t, QStringLiteral("ppLinhaLancamentos1"), xData, 5.8, 250);
+        const FontSpec h = fonte(8, true);
+        rotulo(t, QStringLiteral("ppLabelLancData"), QStringLiteral("Data"), xData, 6.5, 18, h);
+        rotulo(t, QStringLiteral("ppLabelLancDescricao"), QStringLiteral("Descricao"), xNome, 6.5,
+               70, h);
+        rotulo(t, QStringLiteral("ppLabelLancValor"), QStringLiteral("Valor"), xValor, 6.5, wValor,
+               h, HAlign::Right);
+        rotulo(t, QStringLiteral("ppLabelLancObservacao"), QStringLiteral("Observação"), xObs, 6.5,
+               130, h);
+        linha(t, QStringLiteral("ppLinhaLancamentos2"), xData, 10.2, 250);
+
+        Band& ed = e.detail;
+        ed.height = 3.9;
+        campo(ed, QStringLiteral("DATA"), &Descontos, xData, 0.3, 18, fonte(8), HAlign::Left,
+              QStringLiteral("dd/mm/yyyy"));
+        campo(ed, QStringLiteral("NOME"), &Descontos, xNome, 0.3, 70, fonte(8));
+        campo(ed, QStringLiteral("VALOR"), &Descontos, xValor, 0.3, wValor, fonte(8), HAlign::Right,
+              F2);
+        auto& obs = ed.add<Memo>(QStringLiteral("OBSERVACAO"));
+        obs.field = QStringLiteral("OBSERVACAO");
+        obs.pipeline = &Descontos;
+        obs.font = fonte(8);
+        obs.setGeometry(xObs, 0.3, 130, altura(8));
+
+        Band& es = e.summary;
+        es.name = QStringLiteral("ppSummaryBand3");
+        es.height = 11;
+        linha(es, QStringLiteral("ppLinhaLancamentos3"), xData, 0.3, xValor + wValor - xData);
+        auto& somaValor =
+            soma(es, QStringLiteral("ppDBCalcValorDescontos"), QStringLiteral("VALOR"), QString(),
+                 xValor - 6, 1.0, wValor + 6, fonte(9), F2);
+        linha(es, QStringLiteral("ppLinhaLiquido"), xValor - 6, 5.4, wValor + 6);
+        rotulo(es, QStringLiteral("ppLabelValorLiquido"), QStringLiteral("Valor Líquido"),
+               xValor - 36, 6.0, 28, fonte(9, true), HAlign::Right);
+        auto& liquido = variavel(es, QStringLiteral("ppVariable3"), xValor - 6, 6.2, wValor + 6,
+                                 fonte(8, true), F2);
+        // Net-value rule: the entries plus the closing carrier's freight total.
+        e.addRule(QStringLiteral("ppRuleValorLiquido"), es, [&somaValor, &liquido, this](Report&) {
+            liquido.value =
+                somaValor.value() +
+                Rpt_Relatorio.fieldValue(QStringLiteral("FRETE_TRANSPORTADORA")).toDouble();
+        });
+    }
+    gf.beforePrint = [this](Band&) { ppGroupFooterBand2BeforePrint(); };
+
+    // Summary: overall totals, then the targets and the analysis side by side.
+    Band& s = r.summary;
+    s.name = QStringLiteral("ppSummaryBand1");
+    s.height = 8;
+    linha(s, QStringLiteral("ppLinhaTotal1"), 0, 0.5, largura);
+    rotulo(s, QStringLiteral("ppLabelTotal"), QStringLiteral("Total:"), 0, 1.4, 20, total);
+    rotulo(s, QStringLiteral("ppLabelViagensTotal"), QStringLiteral("Viagens:"), colX(cPecuarista),
+           1.4, 11, total);
+    soma(s, QStringLiteral("ppDBCalcViagensTotal"), QString(), QString(), colX(cPecuarista) + 11,
+         1.4, 14, total, F0, CalcKind::Count);
+    soma(s, QStringLiteral("ppDBCalcMachosTotal"), QStringLiteral("QUANTIDADE_MACHOS"), QString(),
+         colX(cM), 1.4, colW(cM), total, F0);
+    soma(s, QStringLiteral("ppDBCalcFemeasTotal"), QStringLiteral("QUANTIDADE_FEMEAS"), QString(),
+         colX(cF), 1.4, colW(cF), total, F0);
+    soma(s, QStringLiteral("ppDBCalcTransportadosTotal"), QStringLiteral("QUANTIDADE_TOTAL"),
+         QString(), colX(cTransp), 1.4, colW(cTransp), total, F0);
+    soma(s, QStringLiteral("ppDBCalcTotalCabecasTotal"), QStringLiteral("CABECAS_NEGOCIADA"),
+         QString(), colX(cCabNeg), 1.4, colW(cCabNeg), total, F0);
+    soma(s, QStringLiteral("ppDBCalcTotalFreteTotal"), QStringLiteral("VALOR_FRETE"), QString(),
+         colX(cValor), 1.4, colW(cValor), total, F2);
+    variavel(s, QStringLiteral("ppVariable2"), colX(cPorCab), 1.4, colW(cPorCab), total, F2);
+    linha(s, QStringLiteral("ppLinhaTotal2"), 0, 5.2, largura);
+
+    const double larguraMetas = 88, xAnalise = larguraMetas + 6;
+    auto& regiao1 = s.add<Region>(QStringLiteral("ppRegion1"));
+    regiao1.setGeometry(0, 7, larguraMetas, 20);
+    auto& metas = regiao1.add<SubReport>(QStringLiteral("ppSubReport1"));
+    metas.setGeometry(0, 0, larguraMetas, 20);
+    {
+        Report& m = metas.child();
+        m.name = QStringLiteral("ppChildReport1");
+        m.pipeline = &Metas;
+        Band& t = m.title;
+        t.height = 14.2;
+        rotulo(t, QStringLiteral("ppLabelMetas"), QStringLiteral("Metas"), 0, 0.8, 60,
+               fonte(10, true));
+        linha(t, QStringLiteral("ppLinhaMetas1"), 0, 9.4, 84);
+        const FontSpec h = fonte(8, true);
+        rotulo(t, QStringLiteral("ppLabelMetasTipo"), QStringLiteral("Tipo de Frota"), 0, 10.0, 44,
+               h);
+        rotulo(t, QStringLiteral("ppLabelMetasMachos"), QStringLiteral("Machos"), 46, 10.0, 18, h,
+               HAlign::Right);
+        rotulo(t, QStringLiteral("ppLabelMetasFemeas"), QStringLiteral("Fêmeas"), 66, 10.0, 18, h,
+               HAlign::Right);
+        linha(t, QStringLiteral("ppLinhaMetas2"), 0, 13.8, 84);
+        Band& md = m.detail;
+        md.height = 3.9;
+        campo(md, QStringLiteral("DESCRICAO"), &Metas, 0, 0.3, 44, fonte(8));
+        campo(md, QStringLiteral("QUANTIDADE_MACHO"), &Metas, 46, 0.3, 18, fonte(8), HAlign::Right);
+        campo(md, QStringLiteral("QUANTIDADE_FEMEA"), &Metas, 66, 0.3, 18, fonte(8), HAlign::Right);
+    }
+
+    const double larguraAnalise = largura - xAnalise;
+    auto& regiao2 = s.add<Region>(QStringLiteral("ppRegion2"));
+    regiao2.setGeometry(xAnalise, 7, larguraAnalise, 20);
+    auto& analise = regiao2.add<SubReport>(QStringLiteral("ppSubReport2"));
+    analise.setGeometry(0, 0, larguraAnalise, 20);
+    {
+        Report& a = analise.child();
+        a.name = QStringLiteral("ppChildReport2");
+        a.pipeline = &Resumo;
+        struct ColunaAnalise {
+            const char* titulo;
+            const char* campo;
+            double largura;
+            const QString* formato;
+        };
+        const ColunaAnalise cols[] = {
+            {"Tipo", "TIPO_FROTA", 24, nullptr},    {"Viagens", "VIAGENS", 13, &F0},
+            {"Valor", "VALOR_TOTAL", 22, &F2},      {"M", "QUANTIDADE_MACHOS", 13, &F0},
+            {"F", "QUANTIDADE_FEMEAS", 13, &F0},    {"Transp.", "QUANTIDADE_TOTAL", 14, &F0},
+            {"Neg.", "CABECAS_NEGOCIADA", 14, &F0}, {"Real", "MEDIA_REAL", 12, &F2},
+            {"Pond", "MEDIA_PONDERADA", 12, &F2},   {"R$ / Cb", "FRETE_CABECA", 14, &F2},
+            {"Resultado", "RESULTADO", 20, &F2P},
+        };
+        std::vector<double> xs;
+        double x = 0;
+        for (const auto& c : cols) {
+            xs.push_back(x);
+            x += c.largura + kEspaco;
+        }
+        const double fim = x - kEspaco;
+        Band& t = a.title;
+        t.height = 14.2;
+        rotulo(t, QStringLiteral("ppLabelAnalise"), QStringLiteral("Análise por Tipo de Frota"), 0,
+               0.8, 100, fonte(10, true));
+        const FontSpec h = fonte(8, true);
+        auto grupoAnalise = [&](const QString& name, const QString& caption, int first, int last,
+                                QColor fill) {
+            const double gx = xs[first] - 0.6, gw = xs[last] + cols[last].largura - xs[first] + 1.2;
+            moldura(t, name + QStringLiteral("Moldura"), gx, 5.4, gw, 8.0, fill);
+            rotulo(t, name, caption, gx, 5.8, gw, h, HAlign::Center);
+        };
+        grupoAnalise(QStringLiteral("ppLabelAnaliseQuantidade"), QStringLiteral("Quantidade"), 3, 5,
+                     QColor());
+        grupoAnalise(QStringLiteral("ppLabelMedia"), QStringLiteral("Média"), 7, 8, kAmareloClaro);
+        linha(t, QStringLiteral("ppLinhaAnalise1"), 0, 9.4, fim);
+        Band& ad = a.detail;
+        ad.height = 3.9;
+        for (size_t i = 0; i < std::size(cols); ++i) {
+            const auto& c = cols[i];
+            const HAlign align = c.formato ? HAlign::Right : HAlign::Left;
+            rotulo(t, QStringLiteral("ppTituloAnalise") + QString::number(i),
+                   QString::fromUtf8(c.titulo), xs[i], 10.0, c.largura, h, align);
+            auto& v = campo(ad, QString::fromLatin1(c.campo), &Resumo, xs[i], 0.3, c.largura,
+                            fonte(8), align, c.formato ? *c.formato : QString());
+            if (i == 0) v.autoSize = true;
+        }
+        linha(t, QStringLiteral("ppLinhaAnalise2"), 0, 13.8, fim);
+        Band& as = a.summary;
+        as.name = QStringLiteral("ppSummaryBand2");
+        as.height = 5;
+        const size_t ultimo = std::size(cols) - 1;
+        linha(as, QStringLiteral("ppLinhaResultado"), xs[ultimo], 0.4, cols[ultimo].largura);
+        auto& resultado =
+            soma(as, QStringLiteral("ppDBCalcResultado"), QStringLiteral("RESULTADO"), QString(),
+                 xs[ultimo] - 6, 1.0, cols[ultimo].largura + 6, fonte(8, true), F2P);
+        // Result-colour rule.
+        a.addRule(QStringLiteral("ppRuleResultado"), as, [&resultado](Report&) {
+            resultado.color = resultado.value() < 0 ? QColor(Qt::red) : QColor(Qt::black);
+        });
+    }
+    analise.onPrint = [this](SubReport&) { ppSubReport2Print(); };
+    s.beforePrint = [this](Band&) { ppSummaryBand1BeforePrint(); };
+    // Summary-visibility rule.
+    r.addRule(QStringLiteral("ppRuleResumo"), s, [&regiao1, &regiao2](Report& report) {
+        const bool visivel = isS(report.fieldValue(QStringLiteral("P_IMPRIME_RESUMO")));
+        regiao1.visible = visivel;
+        regiao2.visible = visivel;
+    });
+
+    // Page footer.
+    Band& pf = r.pageFooter;
+    pf.height = 5.2;
+    linha(pf, QStringLiteral("ppLinhaRodape"), 0, 0.4, largura);
+    const FontSpec rodape = fonte(8);
+    rotulo(pf, QStringLiteral("ppLabelSoftware"), QStringLiteral("KESTRAVA Software"), 0, 1.2, 50,
+           rodape);
+    rotulo(pf, QStringLiteral("ppLabelUsuario"), QStringLiteral("Usuário:"), 90, 1.2, 13, rodape);
+    campo(pf, QStringLiteral("TRIM(USER)"), nullptr, 103.5, 1.2, 50, rodape);
+    rotulo(pf, QStringLiteral("ppLabelEmissao"), QStringLiteral("Emissão:"), 165, 1.2, 14, rodape);
+    auto& emissao = pf.add<SystemVariable>(QStringLiteral("ppSystemVariableEmissao"));
+    emissao.what = SystemValue::PrintDateTime;
+    emissao.displayFormat = QStringLiteral("dd/mm/yyyy hh:nn");
+    emissao.font = rodape;
+    emissao.setGeometry(179.5, 1.2, 30, altura(8));
+    auto& pagina = pf.add<SystemVariable>(QStringLiteral("ppSystemVariablePagina"));
+    pagina.what = SystemValue::PageDescription;
+    pagina.font = rodape;
+    pagina.alignment = HAlign::Right;
+    pagina.setGeometry(largura - 50, 1.2, 50, altura(8));
+
+    // Page-break rule.
+    r.addRule(QStringLiteral("ppRuleQuebraPagina"), ph, [](Report& report) {
+        if (Group* carrier = report.group(QStringLiteral("Group2")))
+            carrier->newPage = isS(report.fieldValue(QStringLiteral("P_QUEBRA_PAGINA")));
+    });
+
+    r.beforePrint = [this](Report&) { Rpt_RelatorioBeforePrint(); };
+}
+
+void RelFreteCompra::Rpt_RelatorioBeforePrint() {
+    if (auto* logo = Rpt_Relatorio.find<Image>(QStringLiteral("ppLogo")))
+        logo->picture = LogotipoEmpresa().value_or(QImage());
+}
+
+void RelFreteCompra::ppGroupFooterBand2BeforePrint() {
+    // The closing carrier's last row, as the engine holds it: the query may already stand on
+    // the next carrier's first row.
+    Q_Descontos.close();
+    Q_Descontos.paramByName(QStringLiteral("ENTIDADE_TRANSPORTADORA"))
+        .setAsFloat(Rpt_Relatorio.fieldValue(QStringLiteral("ENTIDADE_TRANSPORTADORA")).toDouble());
+    ligaData(Q_Descontos.paramByName(QStringLiteral("DATA_INICIAL")), parametros_.dataInicial);
+    ligaData(Q_Descontos.paramByName(QStringLiteral("DATA_FINAL")), parametros_.dataFinal);
+    Q_Descontos.open();
+
+    freteCabeca(Rpt_Relatorio, QStringLiteral("ppVariable1"),
+                QStringLiteral("ppDBCalcTotalFreteTransportadora"),
+                QStringLiteral("ppDBCalcTotalCabecasTransportadora"));
+}
+
+void RelFreteCompra::ppSummaryBand1BeforePrint() {
+    freteCabeca(Rpt_Relatorio, QStringLiteral("ppVariable2"),
+                QStringLiteral("ppDBCalcTotalFreteTotal"),
+                QStringLiteral("ppDBCalcTotalCabecasTotal"));
+}
+
+void RelFreteCompra::ppSubReport2Print() {
+    Q_Resumo.close();
+    Q_Resumo.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(parametros_.empresa);
+    ligaData(Q_Resumo.paramByName(QStringLiteral("DATA_INICIAL")), parametros_.dataInicial);
+    ligaData(Q_Resumo.paramByName(QStringLiteral("DATA_FINAL")), parametros_.dataFinal);
+    Q_Resumo.paramByName(QStringLiteral("CODIGO_ENTIDADE")).setAsFloat(parametros_.transportadora);
+    Q_Resumo.open();
+}
+
+}  // namespace rel_frete_compra
