@@ -1,12 +1,13 @@
-// Word-search dialog over any SELECT of its caller. Base created at load; the filter panel,
-// the grid and Open are completed with the lookup dialogs.
+// Word-search dialog over any SELECT of its caller, the older sibling of TF_PesquisaGlobal5: no
+// sort column in Open, "Contendo" first among the comparisons, the search button in the filter
+// panel, Enter anywhere in the panel searching, and a search that only lists the rows.
 #pragma once
 
 #include <QPointer>
 
-#include "ui/form.h"
+#include "lookup/C_PesquisaGlobalBase.h"
 
-class TF_PesquisaGlobal2 : public ui::Form {
+class TF_PesquisaGlobal2 : public TF_PesquisaGlobalBase {
     Q_OBJECT
 
 public:
@@ -15,9 +16,20 @@ public:
 
     explicit TF_PesquisaGlobal2(QWidget* parent = nullptr);
 
-    qint32 ResultField = 0;
-    bool WordSearch = false;
+    qint32 ResultField = 0;   // present but unused: the column to return is Open's argument
+    bool WordSearch = false;  // present but unused
     QPointer<QWidget> TableForm;
+
+    QWidget* ToolBar1;
+    QToolButton* B_Pesquisa;
+
+    // Wraps `SQL`, opens it, shows the dialog modally and returns column `ResultField` (1-based)
+    // of the confirmed row, or the null variant. A bad statement raises before the dialog shows.
+    QVariant Open(const QString& SQL, qint32 ResultField, qint32 DefaultField,
+                  qint32 DefaultOperator, pgStyle Style);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 extern QPointer<TF_PesquisaGlobal2> F_PesquisaGlobal2;
