@@ -3,16 +3,37 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <limits>
 
 namespace {
 
 // erp-host's options that take a value, and those that do not.
-const QStringList valueOptions{QStringLiteral("db"),          QStringLiteral("language"),
-                               QStringLiteral("company"),     QStringLiteral("plugin"),
-                               QStringLiteral("open-report"), QStringLiteral("close-after")};
+const QStringList valueOptions{QStringLiteral("db"),
+                               QStringLiteral("language"),
+                               QStringLiteral("company"),
+                               QStringLiteral("plugin"),
+                               QStringLiteral("open-report"),
+                               QStringLiteral("close-after"),
+                               QStringLiteral("carrier"),
+                               QStringLiteral("from"),
+                               QStringLiteral("to"),
+                               QStringLiteral("order"),
+                               QStringLiteral("pdf"),
+                               QStringLiteral("xlsx"),
+                               QStringLiteral("report-company")};
 const QStringList flagOptions{QStringLiteral("dump-registry"), QStringLiteral("help"),
-                              QStringLiteral("help-all")};
+                              QStringLiteral("help-all"), QStringLiteral("summary"),
+                              QStringLiteral("page-break")};
+
+// A date written DD/MM/YYYY that exists in the calendar.
+std::optional<QDate> dateIn(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^\\d{2}/\\d{2}/\\d{4}$"));
+    if (!form.match(text).hasMatch()) return std::nullopt;
+    const QDate date = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+    if (!date.isValid()) return std::nullopt;
+    return date;
+}
 
 // `text` as an integer from `low` to `high`.
 std::optional<int> integerIn(const QString& text, int low, int high) {
@@ -30,6 +51,14 @@ QString defaultServerDirectory() {
     QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
     if (dataHome.isEmpty()) dataHome = QDir::homePath() + QStringLiteral("/.local/share");
     return dataHome + QStringLiteral("/frete-compra/demo");
+}
+
+bool asksForOutputFile(const QStringList& ownArguments) {
+    for (const QString& argument : ownArguments) {
+        const QString name = argument.section(u'=', 0, 0);
+        if (name == QLatin1String("--pdf") || name == QLatin1String("--xlsx")) return true;
+    }
+    return false;
 }
 
 SplitArguments splitHostArguments(const QStringList& arguments) {
@@ -57,6 +86,60 @@ SplitArguments splitHostArguments(const QStringList& arguments) {
     return split;
 }
 
+namespace {
+
+// The headless run's options; an error text, empty when they are right.
+QString parseOutput(const QCommandLineParser& parser, HostOptions& options) {
+    const bool pdf = parser.isSet(QStringLiteral("pdf"));
+    const bool xlsx = parser.isSet(QStringLiteral("xlsx"));
+    const QStringList reportOnly{
+        QStringLiteral("carrier"),       QStringLiteral("from"),    QStringLiteral("to"),
+        QStringLiteral("order"),         QStringLiteral("summary"), QStringLiteral("page-break"),
+        QStringLiteral("report-company")};
+    if (!pdf && !xlsx) {
+        for (const QString& name : reportOnly)
+            if (parser.isSet(name)) return QStringLiteral("--%1 needs --pdf or --xlsx").arg(name);
+        return {};
+    }
+    if (pdf && xlsx) return QStringLiteral("--pdf and --xlsx exclude each other");
+    HostOptions::Output out;
+    out.device = pdf ? QStringLiteral("PDFFile") : QStringLiteral("XLSXFile");
+    out.file = parser.value(pdf ? QStringLiteral("pdf") : QStringLiteral("xlsx"));
+    if (out.file.isEmpty()) return QStringLiteral("--pdf and --xlsx need a file name");
+    bool ok = false;
+    out.carrier = parser.value(QStringLiteral("carrier")).toLongLong(&ok);
+    if (!ok || out.carrier < 0)
+        return QStringLiteral("--carrier needs a carrier code of 0 or more");
+    for (const char* name : {"from", "to"}) {
+        const QString option = QString::fromLatin1(name);
+        if (!parser.isSet(option)) return QStringLiteral("--%1 DD/MM/YYYY is missing").arg(option);
+        const auto date = dateIn(parser.value(option));
+        if (!date)
+            return QStringLiteral("--%1: '%2' is no date DD/MM/YYYY")
+                .arg(option, parser.value(option));
+        (option == QLatin1String("from") ? out.from : out.to) = *date;
+    }
+    const QString order = parser.value(QStringLiteral("order"));
+    if (order != QLatin1String("P") && order != QLatin1String("E"))
+        return QStringLiteral("--order is P (date and plate) or E (farmer)");
+    out.order = order == QLatin1String("P") ? 'P' : 'E';
+    out.summary = parser.isSet(QStringLiteral("summary"));
+    out.pageBreak = parser.isSet(QStringLiteral("page-break"));
+    out.reportCompany = options.company;
+    if (parser.isSet(QStringLiteral("report-company"))) {
+        const auto value = integerIn(parser.value(QStringLiteral("report-company")), 0,
+                                     std::numeric_limits<int>::max());
+        if (!value) return QStringLiteral("--report-company needs a company code of 0 or more");
+        out.reportCompany = *value;
+    }
+    if (options.dumpRegistry || options.openReport != HostOptions::Report::None)
+        return QStringLiteral("--pdf and --xlsx do not go with --dump-registry or --open-report");
+    options.output = out;
+    return {};
+}
+
+}  // namespace
+
 std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QString& error) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -82,7 +165,34 @@ std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QStrin
     const QCommandLineOption closeAfter(
         QStringLiteral("close-after"),
         QStringLiteral("Close every window after MS milliseconds and exit."), QStringLiteral("MS"));
-    parser.addOptions({db, language, company, plugin, dump, report, closeAfter});
+    const QCommandLineOption carrier(QStringLiteral("carrier"),
+                                     QStringLiteral("Report: carrier code, 0 for all."),
+                                     QStringLiteral("CODE"), QStringLiteral("0"));
+    const QCommandLineOption from(QStringLiteral("from"),
+                                  QStringLiteral("Report: first slaughter date."),
+                                  QStringLiteral("DD/MM/YYYY"));
+    const QCommandLineOption to(QStringLiteral("to"),
+                                QStringLiteral("Report: last slaughter date."),
+                                QStringLiteral("DD/MM/YYYY"));
+    const QCommandLineOption order(QStringLiteral("order"),
+                                   QStringLiteral("Report: P (date and plate) or E (farmer)."),
+                                   QStringLiteral("P|E"), QStringLiteral("P"));
+    const QCommandLineOption summary(QStringLiteral("summary"),
+                                     QStringLiteral("Report: print the summary section."));
+    const QCommandLineOption pageBreak(QStringLiteral("page-break"),
+                                       QStringLiteral("Report: a new page for each carrier."));
+    const QCommandLineOption pdf(QStringLiteral("pdf"),
+                                 QStringLiteral("Write the report to a PDF file and exit."),
+                                 QStringLiteral("FILE"));
+    const QCommandLineOption xlsx(QStringLiteral("xlsx"),
+                                  QStringLiteral("Write the report to a workbook and exit."),
+                                  QStringLiteral("FILE"));
+    const QCommandLineOption reportCompany(
+        QStringLiteral("report-company"),
+        QStringLiteral("Report: company of the report, 0 for all (default --company)."),
+        QStringLiteral("N"));
+    parser.addOptions({db, language, company, plugin, dump, report, closeAfter, carrier, from, to,
+                       order, summary, pageBreak, pdf, xlsx, reportCompany});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;
@@ -122,6 +232,7 @@ std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QStrin
         else if (error.isEmpty())
             error = QStringLiteral("--open-report is modal or modeless");
     }
+    if (error.isEmpty()) error = parseOutput(parser, options);
     if (!error.isEmpty()) return std::nullopt;
     return options;
 }

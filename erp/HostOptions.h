@@ -1,6 +1,7 @@
 // Command line of erp-host.
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -14,7 +15,23 @@ struct HostOptions {
     bool dumpRegistry = false;
     enum class Report { None, Modal, Modeless } openReport = Report::None;
     int closeAfterMs = -1;  // --close-after: scripted runs close every window, then exit
+
+    // The headless run: --pdf FILE or --xlsx FILE writes the report and exits.
+    struct Output {
+        QString device;  // "PDFFile" or "XLSXFile"
+        QString file;
+        int reportCompany = 0;   // --report-company, default --company; 0: all companies
+        qint64 carrier = 0;      // --carrier, public code; 0: all carriers
+        QDate from, to;          // --from, --to DD/MM/YYYY
+        char order = 'P';        // --order P|E
+        bool summary = false;    // --summary
+        bool pageBreak = false;  // --page-break
+    };
+    std::optional<Output> output;
 };
+
+// True when the command line asks for an output file (it then needs no display).
+bool asksForOutputFile(const QStringList& ownArguments);
 
 // The command line `arguments` (program name first) split before Qt sees it: Qt takes options
 // of its own in either dash form ("--plugin PATH" as its -plugin), so erp-host's options and

@@ -25,6 +25,8 @@ PluginLibrary::PluginLibrary(const QString& path) {
         DBSync = resolve<DBSyncEntry>(handle_, "DBSync");
         Ex_F_Rel_Frete_Compra = resolve<ExFRelFreteCompraEntry>(handle_, "Ex_F_Rel_Frete_Compra");
         LibExit = resolve<LibExitEntry>(handle_, "LibExit");
+        Ex_A_Rel_Frete_Compra =
+            resolve<ExARelFreteCompraEntry>(handle_, "Ex_A_Rel_Frete_Compra", false);
         DumpRegistry = resolve<void (*)(int)>(handle_, "FreteCompra_DumpRegistry", false);
     } catch (...) {
         dlclose(handle_);

@@ -17,6 +17,8 @@ public:
     DBSyncEntry DBSync = nullptr;
     ExFRelFreteCompraEntry Ex_F_Rel_Frete_Compra = nullptr;
     LibExitEntry LibExit = nullptr;
+    // Optional: the headless report run.
+    ExARelFreteCompraEntry Ex_A_Rel_Frete_Compra = nullptr;
     // Optional: the registry dump of the service contracts.
     void (*DumpRegistry)(int fd) = nullptr;
 

@@ -1,6 +1,7 @@
 // erp-host: the stand-in ERP. Opens its own connection, writes the hand-over rows, loads the
 // plug-in, calls DBSync and offers the freight-purchase report; on exit closes the modeless
-// report windows, calls LibExit and unloads the plug-in.
+// report windows, calls LibExit and unloads the plug-in. With --pdf or --xlsx it writes the
+// report through the plug-in's headless entry instead and exits, without any display.
 #include <unistd.h>
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "HostConnection.h"
@@ -31,19 +33,59 @@ int dumpRegistry(const HostOptions& options) {
     return 0;
 }
 
+// The hand-over and DBSync; on failure the plug-in is released before the error goes on.
+void handOver(HostConnection& connection, PluginLibrary& plugin, const HostOptions& options) {
+    try {
+        connection.handOver(options.language, options.company,
+                            [&] { plugin.DBSync(0, connection.handle(), 0); });
+    } catch (...) {
+        plugin.LibExit();
+        throw;
+    }
+}
+
+// The headless run: the same hand-over, then Ex_A_Rel_Frete_Compra writes the file.
+int runHeadless(const HostOptions& options) {
+    const HostOptions::Output& out = *options.output;
+    HostConnection connection(options.serverDirectory, options.company);
+    PluginLibrary plugin(options.pluginPath);
+    if (!plugin.Ex_A_Rel_Frete_Compra) {
+        plugin.LibExit();
+        throw std::runtime_error("the plug-in has no headless entry Ex_A_Rel_Frete_Compra");
+    }
+    handOver(connection, plugin, options);
+    const auto yyyymmdd = [](const QDate& d) {
+        return d.year() * 10000 + d.month() * 100 + d.day();
+    };
+    const QByteArray device = out.device.toUtf8(), file = out.file.toUtf8();
+    FreteCompraArquivo pedido{};
+    pedido.tamanho = sizeof pedido;
+    pedido.empresa = out.reportCompany;
+    pedido.transportadora = static_cast<double>(out.carrier);
+    pedido.dataInicial = yyyymmdd(out.from);
+    pedido.dataFinal = yyyymmdd(out.to);
+    pedido.ordem = out.order;
+    pedido.resumo = out.summary;
+    pedido.quebraPagina = out.pageBreak;
+    pedido.dispositivo = device.constData();
+    pedido.arquivo = file.constData();
+    const int status = plugin.Ex_A_Rel_Frete_Compra(&pedido);
+    plugin.LibExit();
+    return status == 0 ? 0 : 1;
+}
+
+// No display to show windows on: neither X11 nor Wayland is named in the environment.
+bool noDisplay() {
+    return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 int runErp(QApplication& app, const HostOptions& options) {
     HostConnection connection(options.serverDirectory, options.company);
     PluginLibrary plugin(options.pluginPath);
     int status = 0;
     {
         MainWindow window(plugin);
-        try {
-            connection.handOver(options.language, options.company,
-                                [&] { plugin.DBSync(0, connection.handle(), 0); });
-        } catch (...) {
-            plugin.LibExit();
-            throw;
-        }
+        handOver(connection, plugin, options);
         window.show();
         if (options.openReport != HostOptions::Report::None) {
             const bool modal = options.openReport == HostOptions::Report::Modal;
@@ -73,6 +115,11 @@ int main(int argc, char** argv) {
     const SplitArguments split = splitHostArguments(arguments);
     std::vector<char*> qtArgv;
     for (const int i : split.forQt) qtArgv.push_back(argv[i]);
+    // The platform is chosen before the application exists: an output file or a missing display
+    // runs offscreen, unless the caller named a platform.
+    if ((asksForOutputFile(split.own) || noDisplay()) &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = static_cast<int>(qtArgv.size());
     qtArgv.push_back(nullptr);
     QApplication app(qtArgc, qtArgv.data());
@@ -86,6 +133,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
+        if (options->output) return runHeadless(*options);
         return options->dumpRegistry ? dumpRegistry(*options) : runErp(app, *options);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "erp-host: %s\n", failure.what());

@@ -3,10 +3,9 @@
 #include <memory>
 
 #include "i18n/localizer.h"
+#include "services/ModuleStartup.h"
 #include "ui/application.h"
 #include "ui/component_pack.h"
-
-#include "services/ModuleStartup.h"
 
 namespace host {
 namespace {

@@ -1,0 +1,114 @@
+// erp-host's headless run of the report (--pdf / --xlsx) as a process: the file it writes, and
+// bad input ending in one clear line, a non-zero exit and no file.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "report_fixture.h"
+
+namespace report_test {
+namespace {
+
+struct HostRun {
+    int exitCode = -1;
+    QString err;
+};
+
+class HeadlessRun : public FreightReport {
+protected:
+    HostRun run(const QStringList& arguments,
+                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(plugin_test::buildDir() + "/bin/erp-host",
+                      QStringList{"--db", server.directory(), "--company", "1"} + arguments);
+        EXPECT_TRUE(process.waitForFinished(180000));
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+    // Standard error without the platform's own notices.
+    static QStringList errorLines(const QString& err) {
+        QStringList lines;
+        for (const QString& line : err.split('\n', Qt::SkipEmptyParts))
+            if (!line.startsWith("QStandardPaths:")) lines << line;
+        return lines;
+    }
+
+    QTemporaryDir dir;
+    const QStringList march{"--report-company", "0", "--from", "01/03/2025", "--to", "31/03/2025"};
+};
+
+// The same report as the preview, whatever the process locale: no display needed.
+TEST_F(HeadlessRun, WritesTheReportUnderAnyLocale) {
+    for (const char* locale : {"C", "en_US.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LC_ALL", locale);
+        env.insert("LANG", locale);
+        env.remove("DISPLAY");
+        env.remove("QT_QPA_PLATFORM");  // erp-host picks the offscreen platform itself
+        const QString pdf = dir.filePath(QStringLiteral("relatorio-%1.pdf").arg(locale));
+        const HostRun result = run(march + QStringList{"--summary", "--pdf", pdf}, env);
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        const QStringList lines = pdfLines(pdf);
+        EXPECT_TRUE(lines.contains("Total: Viagens: 5 47 58 105 105 8.835,06 84,14"));
+        EXPECT_TRUE(lines.contains("Período: 01/03/2025 a 31/03/2025"));
+        EXPECT_TRUE(lines.contains("Valor Líquido 3.421,00"));
+        EXPECT_TRUE(lines.contains("(1.765,09)"));
+    }
+    // One carrier by its public code, farmer order, a page per carrier, to a workbook.
+    const QString xlsx = dir.filePath("relatorio.xlsx");
+    const HostRun result =
+        run(march + QStringList{"--carrier", "72", "--order", "E", "--page-break", "--xlsx", xlsx});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    QFile workbook(xlsx);
+    ASSERT_TRUE(workbook.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(workbook.read(2) == "PK");
+}
+
+TEST_F(HeadlessRun, BadInputIsOneLineNonZeroAndNoFile) {
+    struct Case {
+        const char* name;
+        QStringList arguments;  // --pdf FILE is added unless given
+        const char* error;      // the start of the one line on standard error
+    };
+    const QString out = dir.filePath("relatorio.pdf");
+    const QStringList period{"--from", "01/03/2025", "--to", "31/03/2025"};
+    const Case cases[] = {
+        {"unknown option", QStringList{"--bogus"} + period, "erp-host: Unknown option 'bogus'"},
+        {"no such date",
+         {"--from", "31/02/2026", "--to", "31/03/2026"},
+         "erp-host: --from: '31/02/2026' is no date DD/MM/YYYY"},
+        {"text carrier code", QStringList{"--carrier", "abc"} + period,
+         "erp-host: --carrier needs a carrier code of 0 or more"},
+        {"missing date", {"--from", "01/03/2025"}, "erp-host: --to DD/MM/YYYY is missing"},
+        {"bad order", QStringList{"--order", "X"} + period, "erp-host: --order is P"},
+        {"report option without a file", QStringList{"--summary"}, "erp-host: --summary needs"},
+        {"unwritable PDF path", period + QStringList{"--pdf", "/nonexistent/dir/relatorio.pdf"},
+         "frete_compra: "},
+        {"inverted period",
+         {"--from", "31/03/2025", "--to", "01/03/2025"},
+         "frete_compra: A Data inicial não pode ser maior que a final!"},
+        {"missing server", QStringList{"--db", dir.filePath("nao-existe")} + period,
+         "erp-host: ORA-12154"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(out);
+        QStringList arguments = c.arguments;
+        if (!arguments.contains("--pdf") && c.arguments != QStringList{"--summary"})
+            arguments << "--pdf" << out;
+        const HostRun result = run(arguments);
+        EXPECT_NE(result.exitCode, 0);
+        const QStringList lines = errorLines(result.err);
+        ASSERT_EQ(lines.size(), 1) << result.err.toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8(c.error))) << lines[0].toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
+}  // namespace
+}  // namespace report_test

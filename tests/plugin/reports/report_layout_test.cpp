@@ -1,0 +1,157 @@
+// The generated pages' geometry, read from the engine's display lists: headings over their
+// values, no overlapping texts, everything inside the margins, "Página N de M" on every page.
+#include <QFont>
+#include <QFontMetricsF>
+#include <algorithm>
+#include <map>
+
+#include "report/units.h"
+#include "report_fixture.h"
+
+namespace report_test {
+namespace {
+
+using report::TextItem;
+
+// Horizontal extent (mm) of the text as drawn: measured in its font, placed by its alignment
+// and clipped at its box.
+std::pair<double, double> drawnExtent(const report::Document& document, const TextItem& t,
+                                      const QString& text) {
+    const report::FontSpec& spec = document.fonts().at(t.font);
+    QFont font(spec.family);
+    font.setPointSizeF(100);  // measured large and scaled, for precision
+    font.setBold(spec.bold);
+    font.setItalic(spec.italic);
+    const double width = QFontMetricsF(font).horizontalAdvance(text) * spec.pointSize / 100 *
+                         report::units::kMmPerInch / QFontMetricsF(font).fontDpi();
+    double left = t.box.left();
+    if (t.align == report::HAlign::Right)
+        left = t.box.right() - width;
+    else if (t.align == report::HAlign::Center)
+        left = t.box.center().x() - width / 2;
+    return {std::max(left, t.box.left()), std::min(left + width, t.box.right())};
+}
+
+QString shown(const report::Document& document, const TextItem& t, int page) {
+    return t.pageTokens ? report::resolvePageTokens(t.text, page + 1, document.pageCount(), true)
+                        : t.text;
+}
+
+std::vector<TextItem> textsOf(const report::Document& document, int page) {
+    std::vector<TextItem> texts;
+    for (const auto& item : document.page(page).items)
+        if (const auto* t = std::get_if<TextItem>(&item)) texts.push_back(*t);
+    return texts;
+}
+
+class ReportLayout : public FreightReport {};
+
+// Checked on a run that uses every band: summary on, a page per carrier.
+TEST_F(ReportLayout, PagesKeepTheirGeometry) {
+    for (const bool quebra : {false, true}) {
+        SCOPED_TRACE(quebra ? "page break" : "no page break");
+        auto document = generate(marco(true, quebra));
+        const auto& settings = dados.Rpt_Relatorio.settings;
+        const QRectF body(settings.margins.left, settings.margins.top,
+                          document->pageWidth() - settings.margins.left - settings.margins.right,
+                          document->pageHeight() - settings.margins.top - settings.margins.bottom);
+        ASSERT_GE(document->pageCount(), quebra ? 3 : 1);
+        for (int p = 0; p < document->pageCount(); ++p) {
+            SCOPED_TRACE(p + 1);
+            const auto texts = textsOf(*document, p);
+            int pageDescriptions = 0;
+            const QRectF inside = body.adjusted(-0.01, -0.01, 0.01, 0.01);
+            for (const auto& item : document->page(p).items) {
+                if (const auto* line = std::get_if<report::LineItem>(&item)) {
+                    EXPECT_TRUE(inside.contains(line->from) && inside.contains(line->to))
+                        << line->from.x() << "," << line->from.y();
+                    continue;
+                }
+                const QRectF box = std::visit(
+                    [](const auto& i) -> QRectF {
+                        if constexpr (std::is_same_v<std::decay_t<decltype(i)>, report::LineItem>)
+                            return {};
+                        else
+                            return i.box;
+                    },
+                    item);
+                EXPECT_TRUE(inside.contains(box))
+                    << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+            }
+            for (size_t i = 0; i < texts.size(); ++i) {
+                const QString a = shown(*document, texts[i], p);
+                if (a.startsWith(QStringLiteral("Página ")))
+                    pageDescriptions +=
+                        a ==
+                        QStringLiteral("Página %1 de %2").arg(p + 1).arg(document->pageCount());
+                if (a.isEmpty()) continue;
+                const auto [al, ar] = drawnExtent(*document, texts[i], a);
+                for (size_t j = i + 1; j < texts.size(); ++j) {
+                    const QString b = shown(*document, texts[j], p);
+                    if (b.isEmpty()) continue;
+                    const double vertical = std::min(texts[i].box.bottom(), texts[j].box.bottom()) -
+                                            std::max(texts[i].box.top(), texts[j].box.top());
+                    if (vertical <= 0.3) continue;  // not on one line
+                    const auto [bl, br] = drawnExtent(*document, texts[j], b);
+                    EXPECT_TRUE(ar <= bl + 0.05 || br <= al + 0.05)
+                        << "'" << qUtf8Printable(a) << "' overlaps '" << qUtf8Printable(b) << "'";
+                }
+            }
+            EXPECT_EQ(pageDescriptions, 1);
+        }
+    }
+}
+
+// Each detail column's heading ends where its values end (right-aligned columns) or starts
+// where they start (left-aligned ones). "Nota Fiscal" is a right-aligned heading over
+// left-aligned values by design.
+TEST_F(ReportLayout, HeadingsAlignWithTheirColumns) {
+    auto document = generate(marco(false, false));
+    const auto texts = textsOf(*document, 0);
+    const auto heading = [&](const QString& caption, int occurrence) -> const TextItem* {
+        for (const TextItem& t : texts)
+            if (t.pageFrame && t.text == caption && document->fonts()[t.font].pointSize == 7 &&
+                occurrence-- == 0)
+                return &t;
+        return nullptr;
+    };
+    // A detail value of each column, from the trip of plate CCC3C33.
+    const TextItem* plate = nullptr;
+    for (const TextItem& t : texts)
+        if (t.text == QStringLiteral("CCC3C33")) plate = &t;
+    ASSERT_NE(plate, nullptr);
+    std::vector<const TextItem*> row;
+    for (const TextItem& t : texts)
+        if (!t.pageFrame && std::abs(t.box.top() - plate->box.top()) < 0.01) row.push_back(&t);
+    std::sort(row.begin(), row.end(),
+              [](const auto* a, const auto* b) { return a->box.left() < b->box.left(); });
+    const std::vector<std::pair<QString, int>> headings{
+        {"Data", 0},       {"Placa ", 0},      {"Tipo", 0},        {"Nota Fiscal", 0},
+        {"Pecuarista", 0}, {"Propriedade", 0}, {"Município", 0},   {"UF", 0},
+        {"Dist.", 0},      {"Neg.", 0},        {"M", 0},           {"F", 0},
+        {"Transp.", 0},    {"Neg.", 1},        {"Valor Frete", 0}, {"/ Cab.", 0},
+        {"/ KM", 0}};
+    ASSERT_EQ(row.size(), headings.size());
+    for (size_t i = 0; i < headings.size(); ++i) {
+        SCOPED_TRACE(qUtf8Printable(headings[i].first));
+        const TextItem* h = heading(headings[i].first, headings[i].second);
+        ASSERT_NE(h, nullptr);
+        const TextItem& value = *row[i];
+        if (headings[i].first == QStringLiteral("Nota Fiscal")) {
+            EXPECT_EQ(h->align, report::HAlign::Right);
+            EXPECT_EQ(value.align, report::HAlign::Left);
+            EXPECT_NEAR(h->box.right(), value.box.right(), 0.5);
+            continue;
+        }
+        EXPECT_EQ(h->align, value.align);
+        if (value.align == report::HAlign::Right)
+            EXPECT_NEAR(drawnExtent(*document, *h, h->text).second,
+                        drawnExtent(*document, value, value.text).second, 0.5);
+        else
+            EXPECT_NEAR(drawnExtent(*document, *h, h->text).first,
+                        drawnExtent(*document, value, value.text).first, 0.5);
+    }
+}
+
+}  // namespace
+}  // namespace report_test
