@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "db/db.h"
+#include "db/sqlite_handles.h"
 #include "demo_generator.h"
 #include "server/admin.h"
 #include "server/server_files.h"
@@ -73,9 +74,10 @@ Run runThroughEngine(const QStringList& statement) {
 }
 
 Run runOnSqlite(sqlite3* db, const QByteArray& sql, const QByteArray& user) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
+    db::sqlite::StatementPtr owner;
+    if (db::sqlite::prepareStatement(db, sql.constData(), -1, 0, owner) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(db));
+    sqlite3_stmt* statement = owner.get();
     QElapsedTimer timer;
     timer.start();
     const double cpuStart = processCpuSeconds();
@@ -98,7 +100,6 @@ Run runOnSqlite(sqlite3* db, const QByteArray& sql, const QByteArray& user) {
     }
     run.seconds = double(timer.nsecsElapsed()) / 1e9;
     run.cpuSeconds = processCpuSeconds() - cpuStart;
-    sqlite3_finalize(statement);
     return run;
 }
 

@@ -33,21 +33,16 @@ QString schemaFileName(const QString& schema) {
     return schema.toLower() + QStringLiteral(".db");
 }
 
-struct ConnectionCloser {
-    void operator()(sqlite3* db) const { sqlite3_close(db); }
-};
-
 // The integrity problems of one schema file, opened read-only.
 QStringList checkSchemaFile(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     if (!QFileInfo(path).isFile()) return {name + QStringLiteral(": missing")};
-    sqlite3* raw = nullptr;
+    db::sqlite::ConnectionPtr db;
     const int rc =
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    std::unique_ptr<sqlite3, ConnectionCloser> db(raw);
+        db::sqlite::openDatabase(QFile::encodeName(path).constData(), SQLITE_OPEN_READONLY, db);
     if (rc != SQLITE_OK)
         return {name + QStringLiteral(": ") +
-                QString::fromUtf8(raw ? sqlite3_errmsg(raw) : "cannot be opened")};
+                QString::fromUtf8(db ? sqlite3_errmsg(db.get()) : "cannot be opened")};
     QStringList problems;
     try {
         Statement version = prepare(db.get(), "PRAGMA user_version");

@@ -36,15 +36,10 @@ struct ConnectionContext {
 
     // The cached statement, prepared on first use; null after reporting the error to `ctx`.
     sqlite3_stmt* statement(Statement& slot, const char* sql, sqlite3_context* ctx) {
-        if (!slot) {
-            sqlite3_stmt* raw = nullptr;
-            if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr) !=
-                SQLITE_OK) {
-                sqlite3_finalize(raw);
-                sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
-                return nullptr;
-            }
-            slot.reset(raw);
+        if (!slot && db::sqlite::prepareStatement(db, sql, -1, SQLITE_PREPARE_PERSISTENT, slot) !=
+                         SQLITE_OK) {
+            sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+            return nullptr;
         }
         return slot.get();
     }
@@ -224,15 +219,10 @@ QStringList parameterlessFunctionNames() {
 
 qint64 storedClockOffset(sqlite3* db) {
     if (ConnectionContext* context = contextOf(db)) {
-        if (!context->clock) {
-            sqlite3_stmt* raw = nullptr;
-            if (sqlite3_prepare_v3(db, kClockOffsetSql, -1, SQLITE_PREPARE_PERSISTENT, &raw,
-                                   nullptr) != SQLITE_OK) {
-                sqlite3_finalize(raw);
-                throwLastError(db);
-            }
-            context->clock.reset(raw);
-        }
+        if (!context->clock &&
+            db::sqlite::prepareStatement(db, kClockOffsetSql, -1, SQLITE_PREPARE_PERSISTENT,
+                                         context->clock) != SQLITE_OK)
+            throwLastError(db);
         return readClockOffset(db, context->clock.get());
     }
     Statement statement = prepare(db, kClockOffsetSql);

@@ -6,7 +6,7 @@
 #include <QDateTime>
 #include <QStringList>
 
-#include "server_extension.h"
+#include "db/server_extension.h"
 
 namespace server {
 

@@ -7,7 +7,7 @@
 #include <QVariant>
 #include <vector>
 
-#include "server_extension.h"
+#include "db/server_extension.h"
 
 namespace server {
 

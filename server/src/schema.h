@@ -5,8 +5,8 @@
 
 #include <vector>
 
+#include "db/server_extension.h"
 #include "server/server_files.h"
-#include "server_extension.h"
 
 namespace server {
 

@@ -6,8 +6,8 @@
 
 #include <QString>
 
+#include "db/server_extension.h"
 #include "server/admin.h"
-#include "server_extension.h"
 
 namespace server {
 

@@ -54,45 +54,34 @@ ServerFiles::ServerFiles(const QString& directory, bool create) {
         throw notFound(QStringLiteral("server directory \"%1\" does not exist").arg(directory));
 
     // URI names: an attached file is opened, never created, by SQLite.
-    if (sqlite3_open_v2(":memory:", &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
-                        nullptr) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw db::Error(message);
-    }
+    if (db::sqlite::openDatabase(
+            ":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, db_) !=
+        SQLITE_OK)
+        throw db::Error(db_ ? QString::fromUtf8(sqlite3_errmsg(db_.get()))
+                            : QStringLiteral("out of memory"));
+    sqlite3* db = db_.get();
     // Waits, as the engine's sessions do, while another session holds a lock.
-    sqlite3_busy_timeout(db_, 5000);
-    try {
-        for (const QString& schema : schemaNames()) {
-            const QString path = QDir(directory).filePath(schema.toLower() + QStringLiteral(".db"));
-            const bool missing = !QFileInfo::exists(path);
-            if (missing && !create)
-                throw notFound(
-                    QStringLiteral("schema file \"%1\" of schema %2 is missing").arg(path, schema));
-            if (missing) createFile(path);
-            const QByteArray sql = QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(schema).toUtf8();
-            Statement attach = prepare(db_, sql.constData());
-            const QByteArray uri =
-                QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?mode=rw";
-            sqlite3_bind_text(attach.get(), 1, uri.constData(), int(uri.size()), SQLITE_TRANSIENT);
-            if (sqlite3_step(attach.get()) != SQLITE_DONE) throwLastError(db_, path);
-            if (missing)
-                execute(db_, QStringLiteral("PRAGMA %1.journal_mode = WAL")
-                                 .arg(schema)
-                                 .toUtf8()
-                                 .constData());
-        }
-    } catch (...) {
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw;
+    sqlite3_busy_timeout(db, 5000);
+    for (const QString& schema : schemaNames()) {
+        const QString path = QDir(directory).filePath(schema.toLower() + QStringLiteral(".db"));
+        const bool missing = !QFileInfo::exists(path);
+        if (missing && !create)
+            throw notFound(
+                QStringLiteral("schema file \"%1\" of schema %2 is missing").arg(path, schema));
+        if (missing) createFile(path);
+        const QByteArray sql = QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(schema).toUtf8();
+        Statement attach = prepare(db, sql.constData());
+        const QByteArray uri =
+            QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?mode=rw";
+        sqlite3_bind_text(attach.get(), 1, uri.constData(), int(uri.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(attach.get()) != SQLITE_DONE) throwLastError(db, path);
+        if (missing)
+            execute(
+                db,
+                QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(schema).toUtf8().constData());
     }
 }
 
-ServerFiles::~ServerFiles() {
-    sqlite3_close(db_);
-}
+ServerFiles::~ServerFiles() = default;
 
 }  // namespace server

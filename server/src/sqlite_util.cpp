@@ -5,12 +5,9 @@
 namespace server {
 
 Statement prepare(sqlite3* db, const char* sql) {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(raw);
-        throwLastError(db);
-    }
-    return Statement(raw);
+    Statement statement;
+    if (db::sqlite::prepareStatement(db, sql, -1, 0, statement) != SQLITE_OK) throwLastError(db);
+    return statement;
 }
 
 void execute(sqlite3* db, const char* sql) {

@@ -1,17 +1,15 @@
-// Small RAII and error helpers over the SQLite C API, shared by the server's sources.
+// Small error helpers over the SQLite C API, shared by the server's sources.
 #pragma once
 
 #include <sqlite3.h>
 
 #include <QString>
-#include <memory>
+
+#include "db/sqlite_handles.h"
 
 namespace server {
 
-struct StatementDeleter {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+using Statement = db::sqlite::StatementPtr;
 
 // Prepares one statement; throws db::Error with SQLite's message on failure.
 Statement prepare(sqlite3* db, const char* sql);

@@ -20,24 +20,23 @@ QByteArray contentDigest(sqlite3* db) {
                 "'sqlite%' ORDER BY name")
                 .arg(schema)
                 .toUtf8();
-        sqlite3_stmt* tables = nullptr;
-        sqlite3_prepare_v2(db, list.constData(), -1, &tables, nullptr);
-        while (sqlite3_step(tables) == SQLITE_ROW) {
-            const QByteArray table = reinterpret_cast<const char*>(sqlite3_column_text(tables, 0));
+        db::sqlite::StatementPtr tables;
+        db::sqlite::prepareStatement(db, list.constData(), -1, 0, tables);
+        while (sqlite3_step(tables.get()) == SQLITE_ROW) {
+            const QByteArray table =
+                reinterpret_cast<const char*>(sqlite3_column_text(tables.get(), 0));
             const QByteArray select = "SELECT * FROM " + schema.toUtf8() + "." + table;
-            sqlite3_stmt* rows = nullptr;
-            sqlite3_prepare_v2(db, select.constData(), -1, &rows, nullptr);
+            db::sqlite::StatementPtr rows;
+            db::sqlite::prepareStatement(db, select.constData(), -1, 0, rows);
             hash.addData(table);
-            while (sqlite3_step(rows) == SQLITE_ROW)
-                for (int i = 0; i < sqlite3_column_count(rows); ++i) {
-                    const void* blob = sqlite3_column_blob(rows, i);
+            while (sqlite3_step(rows.get()) == SQLITE_ROW)
+                for (int i = 0; i < sqlite3_column_count(rows.get()); ++i) {
+                    const void* blob = sqlite3_column_blob(rows.get(), i);
                     hash.addData(QByteArrayView(static_cast<const char*>(blob),
-                                                sqlite3_column_bytes(rows, i)));
+                                                sqlite3_column_bytes(rows.get(), i)));
                     hash.addData("|");
                 }
-            sqlite3_finalize(rows);
         }
-        sqlite3_finalize(tables);
     }
     return hash.result().toHex();
 }

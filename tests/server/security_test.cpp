@@ -158,17 +158,16 @@ PRAGMA VORKA_FIN.user_version = 1; PRAGMA VORKA_FRO.user_version = 1;
 QStringList storedHashes(const QString& directory) {
     server::ServerFiles files(directory);
     QStringList hashes;
-    sqlite3_stmt* statement = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(files.handle(),
-                                 "SELECT HASH_SENHA FROM VORKA.USUARIO_BANCO UNION ALL "
-                                 "SELECT HASH_SENHA FROM VORKA.PAPEL_BANCO",
-                                 -1, &statement, nullptr),
+    db::sqlite::StatementPtr statement;
+    EXPECT_EQ(db::sqlite::prepareStatement(files.handle(),
+                                           "SELECT HASH_SENHA FROM VORKA.USUARIO_BANCO UNION ALL "
+                                           "SELECT HASH_SENHA FROM VORKA.PAPEL_BANCO",
+                                           -1, 0, statement),
               SQLITE_OK)
         << sqlite3_errmsg(files.handle());
-    while (sqlite3_step(statement) == SQLITE_ROW)
+    while (sqlite3_step(statement.get()) == SQLITE_ROW)
         hashes << QString::fromUtf8(
-            reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-    sqlite3_finalize(statement);
+            reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0)));
     return hashes;
 }
 
@@ -237,15 +236,14 @@ TEST(ServerUpgrade, OlderServerAcceptsItsLoginsAndKeepsArgon2idStringsOnly) {
     EXPECT_EQ(sqlite3_exec(files.handle(), "SELECT SALT FROM VORKA.USUARIO_BANCO", nullptr, nullptr,
                            nullptr),
               SQLITE_ERROR);  // the old columns are gone
-    sqlite3_stmt* index = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(files.handle(),
-                                 "SELECT COUNT(*) FROM VORKA_PEC.sqlite_master WHERE name = "
-                                 "'IX_ITEM_RECEBIMENTO_GADO_RECEBIMENTO'",
-                                 -1, &index, nullptr),
+    db::sqlite::StatementPtr index;
+    ASSERT_EQ(db::sqlite::prepareStatement(files.handle(),
+                                           "SELECT COUNT(*) FROM VORKA_PEC.sqlite_master WHERE "
+                                           "name = 'IX_ITEM_RECEBIMENTO_GADO_RECEBIMENTO'",
+                                           -1, 0, index),
               SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(index), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(index, 0), 1);
-    sqlite3_finalize(index);
+    ASSERT_EQ(sqlite3_step(index.get()), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(index.get(), 0), 1);
 }
 
 }  // namespace

@@ -105,13 +105,12 @@ void ServerTest::writeBlob(const QString& table, const QString& column, const QS
     const QByteArray sql = QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE %3 = ?2")
                                .arg(table, column, keyColumn)
                                .toUtf8();
-    sqlite3_stmt* statement = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(files.handle(), sql.constData(), -1, &statement, nullptr),
+    db::sqlite::StatementPtr statement;
+    ASSERT_EQ(db::sqlite::prepareStatement(files.handle(), sql.constData(), -1, 0, statement),
               SQLITE_OK);
-    sqlite3_bind_blob(statement, 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(statement, 2, key);
-    EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE) << sqlite3_errmsg(files.handle());
-    sqlite3_finalize(statement);
+    sqlite3_bind_blob(statement.get(), 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(statement.get(), 2, key);
+    EXPECT_EQ(sqlite3_step(statement.get()), SQLITE_DONE) << sqlite3_errmsg(files.handle());
 }
 
 QStringList statement(const QString& name) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "db/db.h"
+#include "db/statement_splitter.h"
 #include "script.h"
 
 namespace {
@@ -50,12 +51,12 @@ QString fieldText(const db::Field& field) {
     return field.asString();
 }
 
-void runStatement(db::Query& query, const vorkasql::ScriptStatement& statement,
-                  const Options& options, QTextStream& out) {
+void runStatement(db::Query& query, const db::ScriptStatement& statement, const Options& options,
+                  QTextStream& out) {
     query.setSql({statement.text});
     for (const vorkasql::Binding& b : options.bindings)
         if (db::Param* p = query.findParam(b.name)) vorkasql::applyBinding(b, *p);
-    if (!vorkasql::returnsRows(statement.text)) {
+    if (!db::returnsRows(statement.text)) {
         query.execSQL();
         return;
     }
@@ -139,7 +140,7 @@ int main(int argc, char** argv) {
     query.setDatabaseName(database.alias());
     query.setUniDirectional(true);
     int failures = 0;
-    for (const vorkasql::ScriptStatement& statement : vorkasql::splitScript(script)) {
+    for (const db::ScriptStatement& statement : db::splitStatements(script)) {
         try {
             runStatement(query, statement, options, out);
         } catch (const db::Error& e) {

@@ -1,4 +1,4 @@
-// Splitting a script of Oracle-dialect statements, and the values given with --bind.
+// The values given to vorka-sql with --bind.
 #pragma once
 
 #include <QString>
@@ -8,18 +8,6 @@
 #include "db/db.h"
 
 namespace vorkasql {
-
-struct ScriptStatement {
-    QString text;
-    int line = 1;  // line of the statement's first word
-};
-
-// Statements end with ";" or with a line holding only "/". An anonymous block
-// (BEGIN ... END;) keeps its inner ";" and ends after its END;.
-std::vector<ScriptStatement> splitScript(const QString& script);
-
-// True when the statement returns rows (SELECT, WITH, or a parenthesised query).
-bool returnsRows(const QString& statement);
 
 // "NAME=VALUE": "date:YYYY-MM-DD" is a date, a plain number a number, anything else text.
 struct Binding {

@@ -144,7 +144,7 @@ void BlockStatement::runSteps(const std::vector<driver::BindValue>& params,
             try {
                 const TrustedScope trusted(handle_->access);
                 known =
-                    ext->callProcedure(handle_->db, handle_->context.state, step.procedure, args);
+                    ext->callProcedure(handle_->db(), handle_->context.state, step.procedure, args);
             } catch (const Error&) {
                 throw;
             } catch (const std::exception& e) {
@@ -163,26 +163,26 @@ void BlockStatement::execute(const std::vector<driver::BindValue>& params) {
     // a step that read finds the lock taken or its snapshot outdated, and SQLite fails at once
     // (waiting could deadlock); the block is then undone and run again until it gets through,
     // for as long as a single statement would wait.
-    const bool ownTransaction = sqlite3_get_autocommit(handle_->db) != 0;
+    const bool ownTransaction = sqlite3_get_autocommit(handle_->db()) != 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (;;) {
         changes_ = 0;
-        execSimple(handle_->db, "SAVEPOINT vorka_block");
+        execSimple(handle_->db(), "SAVEPOINT vorka_block");
         try {
-            runSteps(params, currentSysdate(handle_->db));
+            runSteps(params, currentSysdate(handle_->db()));
         } catch (const Error& error) {
-            sqlite3_exec(handle_->db, "ROLLBACK TO vorka_block", nullptr, nullptr, nullptr);
-            sqlite3_exec(handle_->db, "RELEASE vorka_block", nullptr, nullptr, nullptr);
+            sqlite3_exec(handle_->db(), "ROLLBACK TO vorka_block", nullptr, nullptr, nullptr);
+            sqlite3_exec(handle_->db(), "RELEASE vorka_block", nullptr, nullptr, nullptr);
             const bool busy = error.code() == SQLITE_BUSY || error.code() == SQLITE_BUSY_SNAPSHOT;
             if (!ownTransaction || !busy || std::chrono::steady_clock::now() >= deadline) throw;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         } catch (...) {
-            sqlite3_exec(handle_->db, "ROLLBACK TO vorka_block", nullptr, nullptr, nullptr);
-            sqlite3_exec(handle_->db, "RELEASE vorka_block", nullptr, nullptr, nullptr);
+            sqlite3_exec(handle_->db(), "ROLLBACK TO vorka_block", nullptr, nullptr, nullptr);
+            sqlite3_exec(handle_->db(), "RELEASE vorka_block", nullptr, nullptr, nullptr);
             throw;
         }
-        execSimple(handle_->db, "RELEASE vorka_block");
+        execSimple(handle_->db(), "RELEASE vorka_block");
         return;
     }
 }

@@ -47,7 +47,7 @@ public:
                                 .arg(role_),
                             1979);
             const TrustedScope trusted(handle_->access);
-            ext->setRole(handle_->db, handle_->context.state, role_, password);
+            ext->setRole(handle_->db(), handle_->context.state, role_, password);
         } catch (const Error&) {
             password.fill(QLatin1Char('\0'));
             throw;
@@ -72,10 +72,10 @@ public:
     TransactionEnd(SharedHandle handle, bool commit)
         : handle_(std::move(handle)), commit_(commit) {}
     void execute(const std::vector<driver::BindValue>&) override {
-        if (sqlite3_get_autocommit(handle_->db)) return;
-        if (sqlite3_exec(handle_->db, commit_ ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) !=
-            SQLITE_OK)
-            throwSqliteError(handle_->db);
+        if (sqlite3_get_autocommit(handle_->db())) return;
+        if (sqlite3_exec(handle_->db(), commit_ ? "COMMIT" : "ROLLBACK", nullptr, nullptr,
+                         nullptr) != SQLITE_OK)
+            throwSqliteError(handle_->db());
     }
 
 private:

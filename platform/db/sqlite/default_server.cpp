@@ -1,6 +1,6 @@
 // The server the engine library hosts by default: the embedded server built into it.
+#include "db/server_extension.h"
 #include "server/embedded_server.h"
-#include "server_extension.h"
 
 namespace db::sqlite {
 

@@ -6,7 +6,7 @@
 
 #include <QByteArray>
 
-#include "server_extension.h"
+#include "db/server_extension.h"
 
 namespace db::sqlite {
 

@@ -1,4 +1,4 @@
-#include "server_extension.h"
+#include "db/server_extension.h"
 
 namespace db::sqlite {
 

@@ -13,7 +13,7 @@
 #include "anonymous_block.h"
 #include "authorizer.h"
 #include "control_statements.h"
-#include "server_extension.h"
+#include "db/server_extension.h"
 #include "sqlite_statement.h"
 #include "tokenizer.h"
 
@@ -88,7 +88,7 @@ public:
         return std::make_unique<SqlStatement>(handle_, mapped ? joinTokens(tokens) : sql);
     }
 
-    void* nativeHandle() const override { return handle_->db; }
+    void* nativeHandle() const override { return handle_->db(); }
 
 private:
     SharedHandle handle_;
@@ -150,28 +150,28 @@ void attachSchemas(sqlite3* db, const QString& directory, const QStringList& sch
                                .arg(file, schema));
         const bool readOnly = !directoryWritable || !writable(file);
 
-        sqlite3_stmt* stmt = nullptr;
+        StatementPtr attach;
         const QByteArray sql =
             QStringLiteral("ATTACH DATABASE ? AS %1").arg(quotedName(schema)).toUtf8();
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
-            throwSqliteError(db);
+        if (prepareStatement(db, sql.constData(), -1, 0, attach) != SQLITE_OK) throwSqliteError(db);
         const QByteArray uri = schemaFileUri(file, readOnly);
-        sqlite3_bind_text(stmt, 1, uri.constData(), static_cast<int>(uri.size()), SQLITE_TRANSIENT);
-        const int rc = sqlite3_step(stmt);
-        sqlite3_finalize(stmt);
+        sqlite3_bind_text(attach.get(), 1, uri.constData(), static_cast<int>(uri.size()),
+                          SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(attach.get());
+        attach.reset();
         if (rc != SQLITE_DONE) throwSqliteError(db);
         try {
             // A file the server wrote holds objects or at least its schema version.
             qint64 objects = 0;
             for (const QString& probe : {QStringLiteral("SELECT count(*) FROM %1.sqlite_master"),
                                          QStringLiteral("PRAGMA %1.user_version")}) {
-                sqlite3_stmt* count = nullptr;
+                StatementPtr count;
                 const QByteArray probeSql = probe.arg(quotedName(schema)).toUtf8();
-                if (sqlite3_prepare_v2(db, probeSql.constData(), -1, &count, nullptr) != SQLITE_OK)
+                if (prepareStatement(db, probeSql.constData(), -1, 0, count) != SQLITE_OK)
                     throwSqliteError(db);
-                const int step = sqlite3_step(count);
-                objects += step == SQLITE_ROW ? sqlite3_column_int64(count, 0) : 0;
-                sqlite3_finalize(count);
+                const int step = sqlite3_step(count.get());
+                objects += step == SQLITE_ROW ? sqlite3_column_int64(count.get(), 0) : 0;
+                count.reset();
                 if (step != SQLITE_ROW) throwSqliteError(db);
             }
             if (objects == 0)
@@ -239,13 +239,12 @@ std::unique_ptr<driver::Connection> openConnection(const ParamList& params) {
 
     auto handle = std::make_shared<DatabaseHandle>();
     // URI names let the schema files be attached without ever creating one.
-    if (sqlite3_open_v2(":memory:", &handle->db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
-                        nullptr) != SQLITE_OK) {
-        throw Error(handle->db ? QString::fromUtf8(sqlite3_errmsg(handle->db))
-                               : QStringLiteral("out of memory"));
+    if (openDatabase(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+                     handle->connection) != SQLITE_OK) {
+        throw Error(handle->db() ? QString::fromUtf8(sqlite3_errmsg(handle->db()))
+                                 : QStringLiteral("out of memory"));
     }
-    sqlite3* db = handle->db;
+    sqlite3* db = handle->db();
     sqlite3_extended_result_codes(db, 1);
     // A quoted name that resolves to nothing is an error, never a string.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);

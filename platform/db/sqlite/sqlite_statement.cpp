@@ -228,19 +228,18 @@ SqlStatement::SqlStatement(SharedHandle handle, const QString& oracleSql)
     const char* tail = sql.constData();
     const char* end = tail + sql.size();
     while (tail < end) {
-        sqlite3_stmt* stmt = nullptr;
+        StatementPtr stmt;
         const char* next = nullptr;
-        if (sqlite3_prepare_v2(handle_->db, tail, static_cast<int>(end - tail), &stmt, &next) !=
+        if (prepareStatement(handle_->db(), tail, static_cast<int>(end - tail), 0, stmt, &next) !=
             SQLITE_OK) {
-            for (sqlite3_stmt* s : statements_) sqlite3_finalize(s);
             statements_.clear();
-            throwSqliteError(handle_->db);
+            throwSqliteError(handle_->db());
         }
         if (stmt) {
-            statements_.push_back(stmt);
             const QByteArray sysdate = ':' + QByteArray(dialect::kSysdateParameter);
             readsSysdate_ =
-                readsSysdate_ || sqlite3_bind_parameter_index(stmt, sysdate.constData()) > 0;
+                readsSysdate_ || sqlite3_bind_parameter_index(stmt.get(), sysdate.constData()) > 0;
+            statements_.push_back(std::move(stmt));
         }
         if (!next || next == tail) break;
         tail = next;
@@ -248,9 +247,7 @@ SqlStatement::SqlStatement(SharedHandle handle, const QString& oracleSql)
     if (statements_.empty()) throw Error(QStringLiteral("ORA-00900: invalid SQL statement"), 900);
 }
 
-SqlStatement::~SqlStatement() {
-    for (sqlite3_stmt* s : statements_) sqlite3_finalize(s);
-}
+SqlStatement::~SqlStatement() = default;
 
 void SqlStatement::step(sqlite3_stmt* stmt) {
     const int rc = sqlite3_step(stmt);
@@ -261,14 +258,14 @@ void SqlStatement::step(sqlite3_stmt* stmt) {
     hasRow_ = false;
     if (rc != SQLITE_DONE) {
         // The error message is read before reset, which may replace it.
-        const Error error = sqliteError(handle_->db);
+        const Error error = sqliteError(handle_->db());
         sqlite3_reset(stmt);
         throw error;
     }
 }
 
 void SqlStatement::execute(const std::vector<driver::BindValue>& params) {
-    run(params, readsSysdate_ ? currentSysdate(handle_->db) : QByteArray());
+    run(params, readsSysdate_ ? currentSysdate(handle_->db()) : QByteArray());
 }
 
 void SqlStatement::run(const std::vector<driver::BindValue>& params, const QByteArray& sysdate) {
@@ -276,34 +273,34 @@ void SqlStatement::run(const std::vector<driver::BindValue>& params, const QByte
     changes_ = 0;
     // Several statements in one text succeed or fail together.
     const bool several = statements_.size() > 1;
-    if (several && sqlite3_exec(handle_->db, "SAVEPOINT vorka_statement", nullptr, nullptr,
+    if (several && sqlite3_exec(handle_->db(), "SAVEPOINT vorka_statement", nullptr, nullptr,
                                 nullptr) != SQLITE_OK)
-        throwSqliteError(handle_->db);
+        throwSqliteError(handle_->db());
     try {
         for (size_t k = 0; k < statements_.size(); ++k) {
-            sqlite3_stmt* stmt = statements_[k];
-            bindParameters(handle_->db, stmt, params, sysdate);
+            sqlite3_stmt* stmt = statements_[k].get();
+            bindParameters(handle_->db(), stmt, params, sysdate);
             step(stmt);
             if (k + 1 < statements_.size()) {
                 while (hasRow_) step(stmt);
-                changes_ += sqlite3_changes(handle_->db);
+                changes_ += sqlite3_changes(handle_->db());
                 sqlite3_reset(stmt);
             }
         }
     } catch (...) {
         if (several) {
-            sqlite3_exec(handle_->db, "ROLLBACK TO vorka_statement", nullptr, nullptr, nullptr);
-            sqlite3_exec(handle_->db, "RELEASE vorka_statement", nullptr, nullptr, nullptr);
+            sqlite3_exec(handle_->db(), "ROLLBACK TO vorka_statement", nullptr, nullptr, nullptr);
+            sqlite3_exec(handle_->db(), "RELEASE vorka_statement", nullptr, nullptr, nullptr);
         }
         throw;
     }
-    if (several) sqlite3_exec(handle_->db, "RELEASE vorka_statement", nullptr, nullptr, nullptr);
-    if (!hasRow_) changes_ += sqlite3_changes(handle_->db);
+    if (several) sqlite3_exec(handle_->db(), "RELEASE vorka_statement", nullptr, nullptr, nullptr);
+    if (!hasRow_) changes_ += sqlite3_changes(handle_->db());
     describeColumns(params);
 }
 
 void SqlStatement::describeColumns(const std::vector<driver::BindValue>& params) {
-    sqlite3_stmt* stmt = statements_.back();
+    sqlite3_stmt* stmt = statements_.back().get();
     const int count = sqlite3_column_count(stmt);
     columns_.clear();
     columns_.reserve(count);
@@ -344,17 +341,17 @@ void SqlStatement::describeColumns(const std::vector<driver::BindValue>& params)
 
 void SqlStatement::advance() {
     if (!hasRow_) return;
-    step(statements_.back());
+    step(statements_.back().get());
 }
 
 QVariant SqlStatement::value(int index) const {
     if (!hasRow_ || index < 0 || index >= static_cast<int>(columns_.size())) return {};
-    return columnValue(statements_.back(), index, columns_[index].kind, &dates_);
+    return columnValue(statements_.back().get(), index, columns_[index].kind, &dates_);
 }
 
 void SqlStatement::close() {
     hasRow_ = false;
-    for (sqlite3_stmt* s : statements_) sqlite3_reset(s);
+    for (const StatementPtr& s : statements_) sqlite3_reset(s.get());
 }
 
 }  // namespace db::sqlite

@@ -11,6 +11,7 @@
 
 #include "authorizer.h"
 #include "db/driver.h"
+#include "db/sqlite_handles.h"
 #include "dialect_functions.h"
 #include "rewriter.h"
 
@@ -19,13 +20,12 @@ namespace db::sqlite {
 // The SQLite connection and the state its functions read; shared with every statement so
 // neither outlives the other.
 struct DatabaseHandle {
-    sqlite3* db = nullptr;
     ConnectionContext context;
     AccessControl access;
-    DatabaseHandle() = default;
-    DatabaseHandle(const DatabaseHandle&) = delete;
-    DatabaseHandle& operator=(const DatabaseHandle&) = delete;
-    ~DatabaseHandle() { sqlite3_close_v2(db); }
+    // Declared last, so closed first: the connection's functions read `context` until then.
+    ConnectionPtr connection;
+
+    sqlite3* db() const { return connection.get(); }
 };
 using SharedHandle = std::shared_ptr<DatabaseHandle>;
 
@@ -66,7 +66,7 @@ private:
     // Date texts already converted: a local QDateTime costs a time-zone lookup, and report
     // rows repeat the same few dates.
     mutable QHash<QByteArray, QDateTime> dates_;
-    std::vector<sqlite3_stmt*> statements_;  // all run in order; the last gives the rows
+    std::vector<StatementPtr> statements_;  // all run in order; the last gives the rows
     std::vector<driver::ColumnInfo> columns_;
     bool readsSysdate_ = false;  // the server's clock is read only for statements that need it
     bool hasRow_ = false;

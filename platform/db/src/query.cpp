@@ -3,7 +3,6 @@
 #include <QSet>
 #include <cmath>
 
-#include "../sqlite/tokenizer.h"
 #include "db/db.h"
 #include "db/driver.h"
 #include "text/format.h"
@@ -71,9 +70,7 @@ void Query::Impl::ensureParams() {
     for (const auto& p : old) previous.insert(p->name().toUpper(), p.get());
     params.clear();
     QSet<QString> seen;
-    for (const sqlite::Token& token : sqlite::tokenize(lines.join(QLatin1Char('\n')))) {
-        if (token.kind != sqlite::TokenKind::Parameter) continue;
-        const QString name = sqlite::parameterName(token);
+    for (const QString& name : driver::parameterNames(lines.join(QLatin1Char('\n')))) {
         const QString key = name.toUpper();
         if (seen.contains(key)) continue;
         seen.insert(key);

@@ -2,7 +2,6 @@
 #include <atomic>
 #include <map>
 
-#include "../sqlite/sqlite_driver.h"
 #include "db/db.h"
 #include "db/driver.h"
 
@@ -49,10 +48,7 @@ Session::~Session() {
 }
 
 Handle Session::open(const ParamList& params) {
-    const QString driverName = params.value(QStringLiteral("DRIVER"));
-    if (!driverName.isEmpty() && !sqlite::isEmbeddedDriverName(driverName))
-        throw Error(QStringLiteral("Unknown database driver \"%1\"").arg(driverName));
-    std::unique_ptr<driver::Connection> connection = sqlite::openConnection(params);
+    std::unique_ptr<driver::Connection> connection = driver::openConnection(params);
     const Handle handle = nextHandle.fetch_add(1);
     impl_->connections.emplace(handle, std::move(connection));
     return handle;

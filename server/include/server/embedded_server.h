@@ -2,7 +2,7 @@
 // logins and roles.
 #pragma once
 
-#include "server_extension.h"
+#include "db/server_extension.h"
 
 namespace server {
 

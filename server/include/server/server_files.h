@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "db/sqlite_handles.h"
 #include "server/export.h"
 
 namespace server {
@@ -25,10 +26,10 @@ public:
     ServerFiles(const ServerFiles&) = delete;
     ServerFiles& operator=(const ServerFiles&) = delete;
 
-    sqlite3* handle() const { return db_; }
+    sqlite3* handle() const { return db_.get(); }
 
 private:
-    sqlite3* db_ = nullptr;
+    db::sqlite::ConnectionPtr db_;
 };
 
 }  // namespace server

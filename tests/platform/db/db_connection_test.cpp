@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "db/driver.h"
+#include "db/sqlite_handles.h"
 #include "test_server.h"
 
 namespace {
@@ -140,17 +141,19 @@ TEST(DbConnection, SessionTableRowsBelongToTheirConnectionAndNeverToAFile) {
     // The rows exist in no server file, and the table is in no schema file.
     for (auto [name, content] : filesUnder(server.directory()).asKeyValueRange())
         EXPECT_FALSE(content.contains(secret.toUtf8())) << qPrintable(name);
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(server.directory() + "/app.db").constData(), &raw,
-                              SQLITE_OPEN_READONLY, nullptr),
-              SQLITE_OK);
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(raw, "SELECT count(*) FROM sqlite_master WHERE name LIKE '%PRIVADA%'", -1,
-                       &stmt, nullptr);
-    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(stmt, 0), 0);
-    sqlite3_finalize(stmt);
-    sqlite3_close(raw);
+    {
+        db::sqlite::ConnectionPtr file;
+        ASSERT_EQ(
+            db::sqlite::openDatabase(QFile::encodeName(server.directory() + "/app.db").constData(),
+                                     SQLITE_OPEN_READONLY, file),
+            SQLITE_OK);
+        db::sqlite::StatementPtr stmt;
+        db::sqlite::prepareStatement(
+            file.get(), "SELECT count(*) FROM sqlite_master WHERE name LIKE '%PRIVADA%'", -1, 0,
+            stmt);
+        ASSERT_EQ(sqlite3_step(stmt.get()), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(stmt.get(), 0), 0);
+    }
 
     server.exec(QStringLiteral("delete app.privada where name = 'a'"));
     EXPECT_EQ(server.rows(QStringLiteral("select count(*) from app.privada")), QStringList{"2"});

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <limits>
 
+#include "db/statement_splitter.h"
 #include "script.h"
 #include "server/admin.h"
 
@@ -23,7 +24,7 @@ TEST(DbVorkaSqlScript, SplitsAtSemicolonsSlashLinesAndWholeBlocks) {
         "select 3 from dual where 4 / 2 = 2;;\n"
         "begin transaction;\n"
         "select 5 from dual");
-    const std::vector<vorkasql::ScriptStatement> s = vorkasql::splitScript(script);
+    const std::vector<db::ScriptStatement> s = db::splitStatements(script);
     ASSERT_EQ(s.size(), 6u);
     EXPECT_EQ(s[0].text, QStringLiteral("select 1 from dual"));
     EXPECT_EQ(s[0].line, 1);
@@ -36,8 +37,8 @@ TEST(DbVorkaSqlScript, SplitsAtSemicolonsSlashLinesAndWholeBlocks) {
     EXPECT_EQ(s[4].text, QStringLiteral("begin transaction"));
     EXPECT_EQ(s[5].text, QStringLiteral("select 5 from dual"));
     EXPECT_EQ(s[5].line, 12);
-    EXPECT_TRUE(vorkasql::returnsRows(QStringLiteral("  -- x\n SELECT 1")));
-    EXPECT_FALSE(vorkasql::returnsRows(QStringLiteral("delete t")));
+    EXPECT_TRUE(db::returnsRows(QStringLiteral("  -- x\n SELECT 1")));
+    EXPECT_FALSE(db::returnsRows(QStringLiteral("delete t")));
 }
 
 TEST(DbVorkaSqlScript, ReadsBindValues) {

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "db/sqlite_handles.h"
 #include "scoped_env.h"
 
 namespace dbtest {
@@ -94,24 +95,17 @@ std::vector<db::sqlite::SessionTable> TestServer::sessionTables() const {
 }
 
 void ScratchServer::define(const QString& sql) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_close(db);
+    db::sqlite::ConnectionPtr connection;
+    if (db::sqlite::openDatabase(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                 connection) != SQLITE_OK)
         throw db::Error(QStringLiteral("cannot open a connection"));
-    }
-    try {
-        for (const QString& schema : TestServer::instance().schemaNames())
-            run(db, QStringLiteral("ATTACH DATABASE '%1/%2.db' AS %3")
-                        .arg(dir_.path(), schema.toLower(), schema)
-                        .toUtf8()
-                        .constData());
-        run(db, sql.toUtf8().constData());
-    } catch (...) {
-        sqlite3_close(db);
-        throw;
-    }
-    sqlite3_close(db);
+    sqlite3* db = connection.get();
+    for (const QString& schema : TestServer::instance().schemaNames())
+        run(db, QStringLiteral("ATTACH DATABASE '%1/%2.db' AS %3")
+                    .arg(dir_.path(), schema.toLower(), schema)
+                    .toUtf8()
+                    .constData());
+    run(db, sql.toUtf8().constData());
 }
 
 QString errorOf(const std::function<void()>& f) {
@@ -131,24 +125,17 @@ TestServer& TestServer::instance() {
 
 void provisionTestServer(const QString& directory) {
     TestServer& server = TestServer::instance();
-    sqlite3* db = nullptr;
-    if (sqlite3_open(":memory:", &db) != SQLITE_OK) {
-        sqlite3_close(db);
+    db::sqlite::ConnectionPtr connection;
+    if (db::sqlite::openDatabase(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                 connection) != SQLITE_OK)
         throw db::Error(QStringLiteral("cannot open SQLite"));
+    for (const QString& schema : server.schemaNames()) {
+        const QByteArray sql = QStringLiteral("ATTACH DATABASE '%1/%2.db' AS %3")
+                                   .arg(directory, schema.toLower(), schema)
+                                   .toUtf8();
+        run(connection.get(), sql.constData());
     }
-    try {
-        for (const QString& schema : server.schemaNames()) {
-            const QByteArray sql = QStringLiteral("ATTACH DATABASE '%1/%2.db' AS %3")
-                                       .arg(directory, schema.toLower(), schema)
-                                       .toUtf8();
-            run(db, sql.constData());
-        }
-        server.createSchema(db);
-    } catch (...) {
-        sqlite3_close(db);
-        throw;
-    }
-    sqlite3_close(db);
+    server.createSchema(connection.get());
 }
 
 ScratchServer::ScratchServer() {

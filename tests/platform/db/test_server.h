@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "db/db.h"
-#include "server_extension.h"
+#include "db/server_extension.h"
 
 namespace dbtest {
 

@@ -72,15 +72,15 @@ QVariant Server::hostValue(const QString& sql) {
 
 void Server::raw(const QString& sql, const QByteArray& blob) {
     server::ServerFiles files(dir_.path());
-    sqlite3_stmt* statement = nullptr;
+    db::sqlite::StatementPtr statement;
     const QByteArray text = sql.toUtf8();
-    ASSERT_EQ(sqlite3_prepare_v2(files.handle(), text.constData(), -1, &statement, nullptr),
+    ASSERT_EQ(db::sqlite::prepareStatement(files.handle(), text.constData(), -1, 0, statement),
               SQLITE_OK)
         << sqlite3_errmsg(files.handle());
     if (!blob.isNull())
-        sqlite3_bind_blob(statement, 1, blob.constData(), int(blob.size()), SQLITE_TRANSIENT);
-    const int result = sqlite3_step(statement);
-    sqlite3_finalize(statement);
+        sqlite3_bind_blob(statement.get(), 1, blob.constData(), int(blob.size()), SQLITE_TRANSIENT);
+    const int result = sqlite3_step(statement.get());
+    statement.reset();
     ASSERT_EQ(result, SQLITE_DONE) << sqlite3_errmsg(files.handle());
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 #include <vector>
@@ -50,5 +51,15 @@ public:
     // The underlying native handle (sqlite3* for the embedded driver).
     virtual void* nativeHandle() const = 0;
 };
+
+// A connection of the driver that the "DRIVER" parameter names (the embedded driver when it
+// names none). Throws Error for an unknown driver, and with the server's message when the
+// server or the login is refused.
+std::unique_ptr<Connection> openConnection(const ParamList& params);
+
+// Names of the parameters of a statement in the engine's dialect (":NAME", ":1"), without the
+// colon, as written, in order of appearance, repeats included. Comments and quoted text hold
+// none.
+QStringList parameterNames(const QString& sql);
 
 }  // namespace db::driver
