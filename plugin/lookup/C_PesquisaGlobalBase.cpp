@@ -20,8 +20,8 @@
 namespace pesquisa {
 
 QStringList wrappedStatement(const QString& sql, const QString& orderField) {
-    QStringList lines{QStringLiteral("SELECT * FROM ("), sql, QStringLiteral(")"), whereMarker,
-                      orderMarker};
+    QStringList lines{QStringLiteral("SELECT * FROM ("), sql, QStringLiteral(")"),
+                      whereMarker.toString(), orderMarker.toString()};
     if (!orderField.isEmpty())
         lines << QStringLiteral("ORDER BY ") + quotedName(orderField.trimmed());
     return lines;
@@ -43,7 +43,7 @@ QString quotedName(const QString& name) {
 }
 
 namespace {
-qsizetype lastLineWith(const QStringList& lines, const QString& marker) {
+qsizetype lastLineWith(const QStringList& lines, QStringView marker) {
     for (qsizetype i = lines.size() - 1; i >= 0; --i)
         if (lines[i].contains(marker)) return i;
     return 0;
@@ -54,7 +54,7 @@ QStringList withCondition(QStringList lines, const QString& condition) {
     const qsizetype w = lastLineWith(lines, whereMarker);
     const qsizetype o = lastLineWith(lines, orderMarker);
     if (o > w) lines.remove(w, o - w);
-    lines.insert(w, whereMarker);
+    lines.insert(w, whereMarker.toString());
     lines.insert(w + 1, condition);
     return lines;
 }
@@ -62,7 +62,7 @@ QStringList withCondition(QStringList lines, const QString& condition) {
 QStringList sortedByColumn(QStringList lines, const QString& fieldName) {
     const qsizetype o = lastLineWith(lines, orderMarker);
     lines.resize(o);
-    lines << orderMarker << QStringLiteral("ORDER BY ") + quotedName(fieldName);
+    lines << orderMarker.toString() << QStringLiteral("ORDER BY ") + quotedName(fieldName);
     return lines;
 }
 
@@ -303,6 +303,9 @@ QVariant TF_PesquisaGlobalBase::openWith(const QString& sql, qint32 resultField,
     }
 
     if (showModal() != ui::ModalResult::Ok) return QVariant();
+    // A search that failed leaves the query closed: confirming it chooses nothing, as an empty
+    // list does.
+    if (!Query.active()) return QVariant();
     return Query.field(resultField - 1).value();
 }
 

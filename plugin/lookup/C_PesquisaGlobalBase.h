@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
 
 #include "db/db.h"
@@ -27,8 +28,8 @@ class DataGrid;
 // The statement rules, as pure functions over the query's lines.
 namespace pesquisa {
 
-inline const QString whereMarker = QStringLiteral("/* Clausula WHERE */");
-inline const QString orderMarker = QStringLiteral("/* Clausula ORDER BY */");
+inline constexpr QStringView whereMarker = u"/* Clausula WHERE */";
+inline constexpr QStringView orderMarker = u"/* Clausula ORDER BY */";
 
 // The statement a dialog runs: the caller's SELECT (one line however many it spans) wrapped in
 // "SELECT * FROM (" and ")", the two markers, then "ORDER BY" with `orderField` trimmed and in

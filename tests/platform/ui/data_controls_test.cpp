@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -72,7 +73,7 @@ TEST_F(DataControls, GridTakesExplicitColumnsWithTitlesWidthsFormatsAndSummaries
     name.maxLength = 5;
     name.summary = ui::GridColumn::Summary::Count;
     name.summaryFormat = "Total:,0";
-    ui::GridColumn value{.fieldName = "valor", .title = "Valor", .width = 80};
+    ui::GridColumn value{.fieldName = "valor", .title = "Valor", .width = 100};
     value.alignment = Qt::AlignRight | Qt::AlignVCenter;
     value.displayFormat = "#,0.00";
     value.summary = ui::GridColumn::Summary::Sum;
@@ -97,6 +98,13 @@ TEST_F(DataControls, GridTakesExplicitColumnsWithTitlesWidthsFormatsAndSummaries
     EXPECT_EQ(grid.footerText(1), "SUM=234");
     grid.setFilter(-1, QVariant());
     EXPECT_EQ(grid.footerText(0), "Total:4");
+
+    // For a person to look at: headings, rows and the footer under their columns.
+    grid.setGroupByBoxVisible(true);
+    grid.resize(320, 200);
+    const QString dir = QStringLiteral(FRETE_TEST_BINARY_DIR "/artifacts/ui");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    EXPECT_TRUE(grid.grab().save(dir + "/data_grid_footer.png"));
 }
 
 TEST_F(DataControls, CurrentRowFollowsTheQueryBothWays) {

@@ -5,8 +5,8 @@
 
 namespace {
 
-using pesquisa::orderMarker;
-using pesquisa::whereMarker;
+const QString whereMarker = pesquisa::whereMarker.toString();
+const QString orderMarker = pesquisa::orderMarker.toString();
 
 TEST(PesquisaStatement, PredicadoPutsTheTrimmedWordInsideItsPattern) {
     struct Case {

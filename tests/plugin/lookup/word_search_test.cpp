@@ -266,6 +266,22 @@ TEST_F(WordSearch, RowIdIsNeitherOfferedNorShownAndTheChosenColumnStays) {
     older.Open(sql, 1, 3, 1, TF_PesquisaGlobal2::pgWordSearch);
 }
 
+TEST_F(WordSearch, AFailingSearchIsReportedAndTheDialogStaysOpen) {
+    TF_PesquisaGlobal5 dialog;
+    const QVariant code = openCarriers5(dialog, [&](TF_PesquisaGlobal5& d) {
+        d.ComboBox1->addItem("NAO_EXISTE");
+        d.ComboBox1->setCurrentIndex(d.ComboBox1->count() - 1);
+        QTest::keyClick(d.Word_Search, Qt::Key_F3);
+        EXPECT_EQ(seam.messages.size(), 1u);  // the error reached the handler
+        EXPECT_FALSE(seam.busy);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(d.modalResult(), ui::ModalResult::None);
+        // Confirming then chooses nothing instead of raising on the closed query.
+        QTest::keyClick(d.DBGrid1->view(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(code.isNull());
+}
+
 TEST_F(WordSearch, ABadStatementRaisesBeforeTheDialogShows) {
     TF_PesquisaGlobal5 dialog;
     EXPECT_THROW(dialog.Open("SELECT * FROM NAO_EXISTE", 1, 1, 1, TF_PesquisaGlobal5::pgWordSearch,
