@@ -17,6 +17,7 @@
 #include "report/error.h"
 #include "report/layout.h"
 #include "ui/application.h"
+#include "ui/desktop_open.h"
 #include "ui/event_binding.h"
 
 namespace {
@@ -138,7 +139,13 @@ TEST_F(FormsSpreadsheet, AFailedWriteShowsTheMessageAndLeavesNoFile) {
 TEST_F(FormsSpreadsheet, WithoutAProgramToOpenItTheWarningShows) {
     select("");
     script.messageAnswers = {ui::Button::Yes};
-    script.onOpenFile = [](const QString&) { return false; };
+    // the desktop's opener with neither xdg-open nor localc to start
+    QTemporaryDir emptyBin;
+    testsupport::ScopedEnv noPrograms("PATH", QFile::encodeName(emptyBin.path()));
+    script.onOpenFile = [](const QString& file) {
+        return ui::openWithDesktopProgram(
+            file, "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", {"localc"});
+    };
     window.exportar_excel2(query, path("fretes.xlsx"));
     ASSERT_EQ(script.messages.size(), 2u);
     EXPECT_EQ(script.messages[1].type, ui::MessageType::Warning);
