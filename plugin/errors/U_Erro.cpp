@@ -149,8 +149,6 @@ TF_Erro::TF_Erro(QWidget* parent) : ui::Form(parent) {
     // A context menu's shortcuts work while its control has the focus.
     Fechar1->setShortcutContext(Qt::WidgetShortcut);
     Memo1->addAction(Fechar1);
-    Memo1->addAction(Copiarinformaestcnicas1);
-    Copiarinformaestcnicas1->setShortcutContext(Qt::WidgetShortcut);
 
     ui::connect(Memo1, &QWidget::customContextMenuRequested, this,
                 [this](const QPoint& at) { PopupMenu1->popup(Memo1->mapToGlobal(at)); });
