@@ -1,5 +1,7 @@
 #include "errors/InconsistencyWindow.h"
 
+#include <utility>
+
 #include "db/db.h"
 #include "ui/interaction.h"
 

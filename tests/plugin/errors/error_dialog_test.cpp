@@ -162,6 +162,17 @@ TEST_F(ErrorDialog, AccountingErrorsOpenTheInconsistencyWindowOnlyWithRowsAndAlw
     }
 }
 
+TEST_F(ErrorDialog, WithoutAnInconsistencyWindowTheirNumberIsShown) {
+    errors::setInconsistencyWindowOpener({});
+    logAccountingFailure("NF 1");
+    logAccountingFailure("NF 2");
+    raise("CTB_ONLINE");
+    EXPECT_EQ(script.messageTexts(),
+              QStringList{QStringLiteral("Foram encontradas 2 inconsistências contábeis.")});
+    EXPECT_EQ(count("vorka_fis.inconsistencia_contabilizacao"), 0);
+    EXPECT_TRUE(seen.empty());
+}
+
 TEST_F(ErrorDialog, AccountingBranchStopsAtAFailedRecordingAndClearsUpAfterAFailedWindow) {
     logAccountingFailure("NF 1");
     // Recording fails: neither the window nor the clean-up runs, the error reaches the default box.
