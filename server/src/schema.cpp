@@ -9,8 +9,9 @@ namespace {
 
 // Raised whenever a schema file changes so that existing servers pick up the new objects.
 // 2: password hash strings instead of PBKDF2 columns, server settings, sequence-assigned keys,
-// the hand-over table private to each connection.
-constexpr int kSchemaVersion = 2;
+// the hand-over table private to each connection. 3: catalogue texts for the messages of the
+// engine and of the report engine.
+constexpr int kSchemaVersion = 3;
 
 // A table whose definition changed: on a file older than `before`, its rows move from the old
 // table into the new one, `select` giving the new `columns` from the old row.

@@ -1,6 +1,7 @@
 // The error dialog's message lookup and the accounting-inconsistency procedures and listing.
 #include <QDate>
 
+#include "server/server_files.h"
 #include "server_fixture.h"
 
 namespace servertest {
@@ -54,6 +55,26 @@ TEST_F(ServerErrorStatements, MessageLookup) {
         SCOPED_TRACE(c.error.toStdString());
         EXPECT_EQ(messageFor(c.error), c.shown);
     }
+}
+
+TEST_F(ServerErrorStatements, ServerOfTheLastVersionGainsTheNewCatalogueTexts) {
+    database().close();
+    {
+        // As a server of the previous version left it: no texts for the engine's messages.
+        server::ServerFiles files(directory());
+        for (const char* sql :
+             {"DELETE FROM VORKA.MENSAGEM_ERRO WHERE CHAVE = 'Cannot write the PDF file'",
+              "PRAGMA VORKA.user_version = 2", "PRAGMA VORKA_FIS.user_version = 2",
+              "PRAGMA VORKA_VEN.user_version = 2", "PRAGMA VORKA_PEC.user_version = 2",
+              "PRAGMA VORKA_FIN.user_version = 2", "PRAGMA VORKA_FRO.user_version = 2"})
+            ASSERT_EQ(sqlite3_exec(files.handle(), sql, nullptr, nullptr, nullptr), SQLITE_OK)
+                << sql;
+    }
+    database().open();
+    EXPECT_EQ(messageFor("Cannot write the PDF file \"/x/a.pdf\": No such file or directory"),
+              QStringLiteral("Não foi possível gravar o arquivo PDF. Verifique se a pasta existe, "
+                             "se há permissão de gravação e se o arquivo não está aberto em outro "
+                             "programa."));
 }
 
 TEST_F(ServerErrorStatements, RecordListAndClearInconsistencies) {
