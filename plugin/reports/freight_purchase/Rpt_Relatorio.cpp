@@ -34,16 +34,16 @@ constexpr std::array<Coluna, 17> colunas{{
     {"Placa ", "PLACA_CAMINHAO", 11, false, "", false},
     {"Tipo", "TIPO_FROTA", 12, false, "", false},
     {"Nota Fiscal", "NF", 16, false, "", false},
-    {"Pecuarista", "NOME_PECUARISTA", 34, false, "", false},
-    {"Propriedade", "DESCRICAO_PROP_RURAL", 31, false, "", false},
+    {"Pecuarista", "NOME_PECUARISTA", 31.5, false, "", false},
+    {"Propriedade", "DESCRICAO_PROP_RURAL", 28.5, false, "", false},
     {"Município", "CIDADE", 23, false, "", false},
     {"UF", "UF", 4.5, false, "", false},
     {"Dist.", "KM_PROPRIEDADE", 8, true, "", false},
     {"Neg.", "KM_NEGOCIADO", 8, true, "", false},
-    {"M", "QUANTIDADE_MACHOS", 10, true, "", true},
-    {"F", "QUANTIDADE_FEMEAS", 10, true, "", true},
-    {"Transp.", "QUANTIDADE_TOTAL", 11, true, "", false},
-    {"Neg.", "CABECAS_NEGOCIADA", 11, true, "", false},
+    {"M", "QUANTIDADE_MACHOS", 11.5, true, "", true},
+    {"F", "QUANTIDADE_FEMEAS", 11.5, true, "", true},
+    {"Transp.", "QUANTIDADE_TOTAL", 12, true, "", false},
+    {"Neg.", "CABECAS_NEGOCIADA", 12, true, "", false},
     {"Valor Frete", "VALOR_FRETE", 21, true, "F2", false},
     {"/ Cab.", "VALOR_CABECA", 13, true, "F2", false},
     {"/ KM", "FRETE_KM", 12, true, "F2", false},
@@ -124,6 +124,7 @@ Calc& soma(ComponentList& band, const QString& name, const QString& field, const
     c.font = font;
     c.alignment = HAlign::Right;
     c.displayFormat = format;
+    c.autoSize = true;  // a total prints in full, growing to the left
     c.setGeometry(left, top, width, altura(font.pointSize));
     return c;
 }
@@ -399,12 +400,12 @@ void RelFreteCompra::montaLayout() {
             const QString* formato;
         };
         const ColunaAnalise cols[] = {
-            {"Tipo", "TIPO_FROTA", 24, nullptr},    {"Viagens", "VIAGENS", 13, &F0},
+            {"Tipo", "TIPO_FROTA", 22, nullptr},    {"Viagens", "VIAGENS", 13, &F0},
             {"Valor", "VALOR_TOTAL", 22, &F2},      {"M", "QUANTIDADE_MACHOS", 13, &F0},
             {"F", "QUANTIDADE_FEMEAS", 13, &F0},    {"Transp.", "QUANTIDADE_TOTAL", 14, &F0},
             {"Neg.", "CABECAS_NEGOCIADA", 14, &F0}, {"Real", "MEDIA_REAL", 12, &F2},
             {"Pond", "MEDIA_PONDERADA", 12, &F2},   {"R$ / Cb", "FRETE_CABECA", 14, &F2},
-            {"Resultado", "RESULTADO", 20, &F2P},
+            {"Resultado", "RESULTADO", 22, &F2P},
         };
         std::vector<double> xs;
         double x = 0;
