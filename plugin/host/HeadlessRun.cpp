@@ -40,6 +40,7 @@ public:
     }
     QString saveFileName(const ui::FileRequest&) override { return {}; }
     bool choosePrinter(QPrinter&) override { return false; }
+    bool openFile(const QString&) override { return false; }
     void setClipboardText(const QString&) override {}
     QString clipboardText() override { return {}; }
     void beep() override {}
