@@ -23,6 +23,9 @@ public:
     // Answers to the save dialog, in order; empty text (cancel) when none is queued.
     std::deque<QString> saveAnswers;
     bool printerAccepted = true;
+    // The print dialog's answer: edits the offered choice (say, to send the report to a file)
+    // and accepts or cancels; without it the choice is taken as offered when printerAccepted.
+    std::function<bool(PrintChoice&)> onPrint;
 
     // What was shown.
     struct ModalShowing {
@@ -33,6 +36,7 @@ public:
     std::vector<Message> messages;
     std::vector<FileRequest> saveRequests;
     int printerRequests = 0;
+    std::vector<PrintChoice> printChoices;  // as offered
     QString clipboard;
     int beeps = 0;
     bool busy = false;
@@ -42,6 +46,7 @@ public:
     Button message(const Message& message) override;
     QString saveFileName(const FileRequest& request) override;
     bool choosePrinter(QPrinter& printer) override;
+    bool choosePrint(PrintChoice& choice, const PrintDialogRunner& dialog) override;
     void setClipboardText(const QString& text) override { clipboard = text; }
     QString clipboardText() override { return clipboard; }
     void beep() override { ++beeps; }
