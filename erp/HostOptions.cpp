@@ -10,7 +10,8 @@ namespace {
 // erp-host's options that take a value, and those that do not.
 const QStringList valueOptions{QStringLiteral("db"),          QStringLiteral("language"),
                                QStringLiteral("company"),     QStringLiteral("plugin"),
-                               QStringLiteral("open-report"), QStringLiteral("close-after")};
+                               QStringLiteral("open-report"), QStringLiteral("close-after"),
+                               QStringLiteral("open-archive")};
 const QStringList flagOptions{QStringLiteral("dump-registry"), QStringLiteral("help"),
                               QStringLiteral("help-all")};
 
@@ -82,7 +83,11 @@ std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QStrin
     const QCommandLineOption closeAfter(
         QStringLiteral("close-after"),
         QStringLiteral("Close every window after MS milliseconds and exit."), QStringLiteral("MS"));
-    parser.addOptions({db, language, company, plugin, dump, report, closeAfter});
+    const QCommandLineOption archive(
+        QStringLiteral("open-archive"),
+        QStringLiteral("Show a saved report archive in the preview window and exit."),
+        QStringLiteral("FILE"));
+    parser.addOptions({db, language, company, plugin, dump, report, closeAfter, archive});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;
@@ -98,9 +103,12 @@ std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QStrin
     options.serverDirectory = parser.value(db);
     options.pluginPath = parser.value(plugin);
     options.dumpRegistry = parser.isSet(dump);
+    options.archivePath = parser.value(archive);
+    if (parser.isSet(archive) && options.archivePath.isEmpty())
+        error = QStringLiteral("--open-archive needs a file");
     if (const auto value = integerIn(parser.value(language), 1, 3))
         options.language = *value;
-    else
+    else if (error.isEmpty())
         error = QStringLiteral("--language is 1 (Portuguese), 2 (Spanish) or 3 (English)");
     if (const auto value = integerIn(parser.value(company), 1, std::numeric_limits<int>::max()))
         options.company = *value;

@@ -14,6 +14,7 @@ struct HostOptions {
     bool dumpRegistry = false;
     enum class Report { None, Modal, Modeless } openReport = Report::None;
     int closeAfterMs = -1;  // --close-after: scripted runs close every window, then exit
+    QString archivePath;    // --open-archive: a saved report archive shown without a database
 };
 
 // The command line `arguments` (program name first) split before Qt sees it: Qt takes options

@@ -26,6 +26,7 @@ PluginLibrary::PluginLibrary(const QString& path) {
         Ex_F_Rel_Frete_Compra = resolve<ExFRelFreteCompraEntry>(handle_, "Ex_F_Rel_Frete_Compra");
         LibExit = resolve<LibExitEntry>(handle_, "LibExit");
         DumpRegistry = resolve<void (*)(int)>(handle_, "FreteCompra_DumpRegistry", false);
+        OpenArchive = resolve<OpenArchiveEntry>(handle_, "FreteCompra_OpenArchive", false);
     } catch (...) {
         dlclose(handle_);
         throw;

@@ -19,6 +19,8 @@ public:
     LibExitEntry LibExit = nullptr;
     // Optional: the registry dump of the service contracts.
     void (*DumpRegistry)(int fd) = nullptr;
+    // Optional: a saved report archive shown in the preview window.
+    OpenArchiveEntry OpenArchive = nullptr;
 
 private:
     void* handle_ = nullptr;
