@@ -96,6 +96,17 @@ TEST_F(Preview, OpensOnPageOneAtPageWidth) {
         EXPECT_TRUE(p.isMaximized());
         EXPECT_TRUE(p.ppViewer1->thumbnailsVisible());
         ASSERT_GT(bottom(*p.ppViewer1), 0) << "the page must scroll for the key tests";
+        // Geometry: toolbar, its buttons, the status line; no caption wider than its widget.
+        EXPECT_EQ(p.ToolBar1->height(), 55);
+        EXPECT_EQ(p.B_Sair->size(), QSize(65, 50));
+        EXPECT_EQ(p.SpeedButton3->size(), QSize(25, 25));
+        EXPECT_EQ(p.Panel1->height(), 15);
+        for (QWidget* w : p.findChildren<QWidget*>()) {
+            if (!w->isVisible() || !(qobject_cast<QToolButton*>(w) || qobject_cast<QLabel*>(w) ||
+                                     qobject_cast<QComboBox*>(w)))
+                continue;
+            EXPECT_LE(w->sizeHint().width(), w->width()) << w->objectName().toStdString();
+        }
 
         const QString shot = rt::artefactDir() + "/preview.png";
         ASSERT_TRUE(p.grab().save(shot));
@@ -184,6 +195,9 @@ TEST_F(Preview, NormalSizeAndHundredPercentAreTheSameZoom) {
         EXPECT_EQ(p.ppViewer1->zoomPercentage(), 100);
         EXPECT_NE(pageWidth, normal);
         EXPECT_LT(choose("50%"), normal);
+        QTest::keyClick(p.NumEdit1, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(p.AdrockComboBox1, Qt::Key_G, Qt::ControlModifier);  // Irparapgina1
+        EXPECT_TRUE(p.NumEdit1->hasFocus());
     });
 }
 
