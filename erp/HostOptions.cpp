@@ -21,7 +21,8 @@ const QStringList valueOptions{QStringLiteral("db"),
                                QStringLiteral("order"),
                                QStringLiteral("pdf"),
                                QStringLiteral("xlsx"),
-                               QStringLiteral("report-company")};
+                               QStringLiteral("report-company"),
+                               QStringLiteral("open-archive")};
 const QStringList flagOptions{QStringLiteral("dump-registry"), QStringLiteral("help"),
                               QStringLiteral("help-all"), QStringLiteral("summary"),
                               QStringLiteral("page-break")};
@@ -191,8 +192,12 @@ std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QStrin
         QStringLiteral("report-company"),
         QStringLiteral("Report: company of the report, 0 for all (default --company)."),
         QStringLiteral("N"));
+    const QCommandLineOption archive(
+        QStringLiteral("open-archive"),
+        QStringLiteral("Show a saved report archive in the preview window and exit."),
+        QStringLiteral("FILE"));
     parser.addOptions({db, language, company, plugin, dump, report, closeAfter, carrier, from, to,
-                       order, summary, pageBreak, pdf, xlsx, reportCompany});
+                       order, summary, pageBreak, pdf, xlsx, reportCompany, archive});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;
@@ -208,9 +213,12 @@ std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QStrin
     options.serverDirectory = parser.value(db);
     options.pluginPath = parser.value(plugin);
     options.dumpRegistry = parser.isSet(dump);
+    options.archivePath = parser.value(archive);
+    if (parser.isSet(archive) && options.archivePath.isEmpty())
+        error = QStringLiteral("--open-archive needs a file");
     if (const auto value = integerIn(parser.value(language), 1, 3))
         options.language = *value;
-    else
+    else if (error.isEmpty())
         error = QStringLiteral("--language is 1 (Portuguese), 2 (Spanish) or 3 (English)");
     if (const auto value = integerIn(parser.value(company), 1, std::numeric_limits<int>::max()))
         options.company = *value;

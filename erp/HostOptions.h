@@ -28,6 +28,7 @@ struct HostOptions {
         bool pageBreak = false;  // --page-break
     };
     std::optional<Output> output;
+    QString archivePath;    // --open-archive: a saved report archive shown without a database
 };
 
 // True when the command line asks for an output file (it then needs no display).

@@ -28,6 +28,7 @@ PluginLibrary::PluginLibrary(const QString& path) {
         Ex_A_Rel_Frete_Compra =
             resolve<ExARelFreteCompraEntry>(handle_, "Ex_A_Rel_Frete_Compra", false);
         DumpRegistry = resolve<void (*)(int)>(handle_, "FreteCompra_DumpRegistry", false);
+        OpenArchive = resolve<OpenArchiveEntry>(handle_, "FreteCompra_OpenArchive", false);
     } catch (...) {
         dlclose(handle_);
         throw;

@@ -21,6 +21,8 @@ public:
     ExARelFreteCompraEntry Ex_A_Rel_Frete_Compra = nullptr;
     // Optional: the registry dump of the service contracts.
     void (*DumpRegistry)(int fd) = nullptr;
+    // Optional: a saved report archive shown in the preview window.
+    OpenArchiveEntry OpenArchive = nullptr;
 
 private:
     void* handle_ = nullptr;

@@ -79,6 +79,24 @@ bool noDisplay() {
     return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// Shows a saved report archive in the plug-in's preview window; no database is needed.
+int openArchive(const HostOptions& options) {
+    PluginLibrary plugin(options.pluginPath);
+    if (!plugin.OpenArchive) {
+        std::fprintf(stderr, "erp-host: the plug-in cannot open report archives\n");
+        plugin.LibExit();
+        return 1;
+    }
+    if (options.closeAfterMs >= 0)
+        QTimer::singleShot(options.closeAfterMs, [] { QApplication::closeAllWindows(); });
+    char error[512] = {};
+    const int status =
+        plugin.OpenArchive(options.archivePath.toUtf8().constData(), error, sizeof error);
+    if (status != 0) std::fprintf(stderr, "erp-host: %s\n", error);
+    plugin.LibExit();
+    return status;
+}
+
 int runErp(QApplication& app, const HostOptions& options) {
     HostConnection connection(options.serverDirectory, options.company);
     PluginLibrary plugin(options.pluginPath);
@@ -133,8 +151,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
+        if (options->dumpRegistry) return dumpRegistry(*options);
+        if (!options->archivePath.isEmpty()) return openArchive(*options);
         if (options->output) return runHeadless(*options);
-        return options->dumpRegistry ? dumpRegistry(*options) : runErp(app, *options);
+        return runErp(app, *options);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "erp-host: %s\n", failure.what());
         return 1;

@@ -12,12 +12,14 @@
 #include "data/DataModule_Library.h"
 #include "db/db.h"
 #include "forms/C_Global_Form5.h"
+#include "forms/U_Preview.h"
 #include "report/error.h"
 #include "report/layout.h"
 #include "report/print.h"
 #include "report/xlsx_workbook.h"
 #include "text/format.h"
 #include "ui/abort.h"
+#include "ui/application.h"
 #include "ui/interaction.h"
 
 namespace {
@@ -289,4 +291,16 @@ void TF_Print_Form5::abrir_planilha(const QString& caminho) {
         "softwares estão instalado!");
     warning.buttons = ui::Button::Ok;
     ui::interaction().message(warning);
+}
+
+void TF_Print_Form5::Preview(QObject*, report::Report* Report) {
+    auto* preview = ui::Application::instance()->create<TF_Preview>();
+    F_Preview = preview;
+    try {
+        preview->Execute(Report);
+    } catch (...) {
+        preview->release();
+        throw;
+    }
+    preview->release();
 }

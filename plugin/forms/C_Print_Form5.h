@@ -20,6 +20,10 @@ namespace report {
 class Report;
 }
 
+namespace report {
+class Report;
+}
+
 class TF_Print_Form5 : public ui::Form {
     Q_OBJECT
 
@@ -73,6 +77,10 @@ public:
     // Writes the first `NumeroTotalColunas` fields (all when 0) to a one-sheet workbook, each
     // value as a number or date when its text reads as one, after asking before overwriting.
     void exportar_excel(db::Query& Q_Registro, const QString& caminho, int NumeroTotalColunas);
+
+    // Shows `Report` in a new preview window owned by the application, kept as F_Preview and
+    // released when the preview closes (also when it fails).
+    void Preview(QObject* Sender, report::Report* Report);
 
 protected:
     void formCreated() override { FormCreate(this); }

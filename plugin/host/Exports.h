@@ -41,3 +41,7 @@ using DBSyncEntry = void (*)(std::uintptr_t, std::uintptr_t, std::uintptr_t);
 using ExFRelFreteCompraEntry = void (*)(std::uintptr_t, std::uint8_t);
 using LibExitEntry = void (*)();
 using ExARelFreteCompraEntry = int (*)(const FreteCompraArquivo*);
+// Shows the report archive at `path` (UTF-8) in the preview window until it is closed; 0 on
+// success, else 1 with the reason in `error`. Not one of the host's entries: erp-host's
+// --open-archive.
+using OpenArchiveEntry = int (*)(const char* path, char* error, int errorSize);

@@ -9,6 +9,7 @@
 #include "data/DataModule_Library.h"
 #include "errors/U_Erro.h"
 #include "host/ModuleList.h"
+#include "host/PrintDialogHook.h"
 #include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"
@@ -75,9 +76,11 @@ void libraryStartup() {
     F_Erro = app.create<TF_Erro>();
     DataModule_Library = app.create<TDataModule_Library>();
     text::setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
+    installPrintDialogHook();
 }
 
 void releaseLibrary() {
+    removePrintDialogHook();
     freeGlobal(F_PesquisaGlobal);
     freeGlobal(F_PesquisaGlobal2);
     freeGlobal(F_PesquisaGlobal5);

@@ -10,6 +10,8 @@
 
 #include "plugin_fixture.h"
 #include "reference_file.h"
+#include "report/layout.h"
+#include "report/output.h"
 #include "scoped_env.h"
 
 namespace {
@@ -48,6 +50,26 @@ TEST(ErpHost, ScriptedRunsHandOverAndExitCleanly) {
         EXPECT_FALSE(run.err.contains(plugin_test::kPassword));
         EXPECT_FALSE(run.err.contains(plugin_test::kRolePassword));
     }
+}
+
+// A saved report archive opens in the preview window without any database.
+TEST(ErpHost, OpensASavedReportArchive) {
+    QTemporaryDir dir;
+    report::Report saved(QStringLiteral("Saved"));
+    saved.detail.height = 20;
+    saved.detail.add<report::Label>(QStringLiteral("L")).caption = QStringLiteral("Guardado");
+    saved.settings.deviceType = QStringLiteral("ArchiveFile");
+    saved.settings.archiveFileName = dir.filePath(QStringLiteral("saved.raf"));
+    report::printToFile(saved);
+
+    const HostRun shown =
+        runHost({"--open-archive", saved.settings.archiveFileName, "--close-after", "300"});
+    EXPECT_EQ(shown.exitCode, 0) << shown.err.toStdString();
+    const HostRun missing = runHost(
+        {"--open-archive", dir.filePath(QStringLiteral("missing.raf")), "--close-after", "0"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("missing.raf"))) << missing.err.toStdString();
+    EXPECT_EQ(runHost({"--open-archive="}).exitCode, 2);
 }
 
 TEST(ErpHost, RefusedLoginIsAClearErrorWithoutThePassword) {

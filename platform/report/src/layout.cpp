@@ -18,11 +18,21 @@ Group::Group(QString name, QString breakField)
       footer(BandKind::GroupFooter, this->name + QStringLiteral("Footer")) {}
 
 QString expandPathMacros(const QString& path) {
-    QString out = path;
-    out.replace(QStringLiteral("($MyDocuments)"),
-                QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                Qt::CaseInsensitive);
-    out.replace(u'\\', u'/');
+    // Only the macro is rewritten, with the Windows separator written right after it: any
+    // other backslash is part of a name the user gave.
+    const QLatin1String macro("($MyDocuments)");
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype at; (at = path.indexOf(macro, from, Qt::CaseInsensitive)) >= 0;) {
+        out += path.mid(from, at - from);
+        out += QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        from = at + macro.size();
+        if (from < path.size() && path[from] == u'\\') {
+            out += u'/';
+            ++from;
+        }
+    }
+    out += path.mid(from);
     return out;
 }
 

@@ -1,6 +1,5 @@
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPrintDialog>
 #include <QPrinter>
 
 #include "report/print.h"
@@ -21,13 +20,20 @@ void setPrintDialog(PrintDialog dialog) {
     dialogOverride() = std::move(dialog);
 }
 
-bool runPrintDialog(QPrinter& printer, int pageCount) {
-    if (dialogOverride()) return dialogOverride()(printer, pageCount);
-    QPrintDialog dialog(&printer);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    dialog.setMinMax(1, std::max(1, pageCount));
-    return dialog.exec() == QDialog::Accepted;
+bool runPrintDialog(PrintSetup& setup) {
+    if (dialogOverride()) return dialogOverride()(setup);
+    return execPrintDialog(setup);
+}
+
+PrintSetup printSetupFor(const ReportSettings& settings, int pageCount) {
+    PrintSetup setup;
+    setup.printerName = settings.printerName;
+    setup.pageCount = pageCount;
+    setup.allowPrintToFile = settings.allowPrintToFile;
+    setup.allowPrintToArchive = settings.allowPrintToArchive;
+    setup.pdfFileName = expandPathMacros(settings.outputFileName);
+    setup.archiveFileName = expandPathMacros(settings.archiveFileName);
+    return setup;
 }
 
 void configurePrinter(QPrinter& printer, const ReportSettings& settings, int pageCount) {
@@ -64,13 +70,33 @@ void printPages(const Document& document, QPrinter& printer, PageRange range) {
     painter.end();
 }
 
-bool printDocument(const Document& document, const ReportSettings& settings, bool showDialog) {
+void outputDocument(const Document& document, const ReportSettings& settings,
+                    const PrintSetup& setup) {
+    using Output = PrintSetup::Output;
+    if (setup.output != Output::Printer) {
+        const bool pdf = setup.output == Output::PdfFile;
+        if (pdf ? !settings.allowPrintToFile : !settings.allowPrintToArchive)
+            throw Error(pdf ? QStringLiteral("This report does not allow printing to a file")
+                            : QStringLiteral("This report does not allow archiving"));
+        const QString path = expandPathMacros(setup.fileName);
+        if (path.trimmed().isEmpty()) throw Error(QStringLiteral("No output file was given"));
+        if (pdf)
+            writePdf(document, path, settings, setup.range);
+        else
+            document.saveArchive(path);  // an archive keeps every page
+        return;
+    }
     QPrinter printer(QPrinter::HighResolution);
     configurePrinter(printer, settings, document.pageCount());
-    if (showDialog && !runPrintDialog(printer, document.pageCount())) return false;
-    PageRange range;
-    if (printer.printRange() == QPrinter::PageRange) range = {printer.fromPage(), printer.toPage()};
-    printPages(document, printer, range);
+    if (!setup.printerName.isEmpty()) printer.setPrinterName(setup.printerName);
+    printer.setCopyCount(std::max(1, setup.copies));
+    printPages(document, printer, setup.range);
+}
+
+bool printDocument(const Document& document, const ReportSettings& settings, bool showDialog) {
+    PrintSetup setup = printSetupFor(settings, document.pageCount());
+    if (showDialog && !runPrintDialog(setup)) return false;
+    outputDocument(document, settings, setup);
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QPrinter>
+#include <algorithm>
 
 #include "ui/application.h"
 #include "ui/desktop_open.h"
@@ -74,6 +76,25 @@ QString QtInteraction::saveFileName(const FileRequest& request) {
 bool QtInteraction::choosePrinter(QPrinter& printer) {
     QPrintDialog dialog(&printer, dialogParent());
     return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtInteraction::choosePrint(PrintChoice& choice, const PrintDialogRunner& dialog) {
+    if (dialog) return dialog(choice);
+    // The system's dialog knows printers only.
+    QPrinter printer;
+    if (!choice.printerName.isEmpty()) printer.setPrinterName(choice.printerName);
+    printer.setCopyCount(std::max(1, choice.copies));
+    QPrintDialog system(&printer, dialogParent());
+    system.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    system.setMinMax(1, std::max(1, choice.pageCount));
+    if (system.exec() != QDialog::Accepted) return false;
+    choice.output = PrintChoice::Output::Printer;
+    choice.printerName = printer.printerName();
+    choice.copies = printer.copyCount();
+    const bool ranged = printer.printRange() == QPrinter::PageRange;
+    choice.fromPage = ranged ? printer.fromPage() : 1;
+    choice.toPage = ranged ? printer.toPage() : 0;
+    return true;
 }
 
 void QtInteraction::setClipboardText(const QString& text) {

@@ -11,6 +11,7 @@ public:
     Button message(const Message& message) override;
     QString saveFileName(const FileRequest& request) override;
     bool choosePrinter(QPrinter& printer) override;
+    bool choosePrint(PrintChoice& choice, const PrintDialogRunner& dialog) override;
     void setClipboardText(const QString& text) override;
     QString clipboardText() override;
     void beep() override;

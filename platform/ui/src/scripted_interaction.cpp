@@ -45,6 +45,11 @@ bool ScriptedInteraction::choosePrinter(QPrinter&) {
     return printerAccepted;
 }
 
+bool ScriptedInteraction::choosePrint(PrintChoice& choice, const PrintDialogRunner&) {
+    printChoices.push_back(choice);
+    return onPrint ? onPrint(choice) : printerAccepted;
+}
+
 QStringList ScriptedInteraction::messageTexts() const {
     QStringList texts;
     for (const Message& m : messages) texts << m.text;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPrinter>
+#include <QStandardPaths>
 #include <cmath>
 
 #include "db/db.h"
@@ -474,12 +475,21 @@ TEST_F(ReportSample, DevicesAreChosenByName) {
     EXPECT_THROW(print(report), Error);
     report.settings.deviceType = QStringLiteral("Printer");
     report.settings.showPrintDialog = true;
-    setPrintDialog([](QPrinter&, int) { return false; });
+    setPrintDialog([](PrintSetup&) { return false; });
     EXPECT_FALSE(print(report));  // cancelled in the print dialog
     setPrintDialog({});
-    EXPECT_TRUE(
-        expandPathMacros(QStringLiteral("($MyDocuments)\\Report.pdf")).endsWith(u"/Report.pdf"));
-    EXPECT_FALSE(expandPathMacros(QStringLiteral("($MyDocuments)\\Report.pdf")).contains(u"($"));
+}
+
+TEST(ReportPaths, OnlyTheMacroIsRewritten) {
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("($MyDocuments)\\Report.pdf"), docs + QStringLiteral("/Report.pdf")},
+        {QStringLiteral("($mydocuments)\\a\\b.raf"), docs + QStringLiteral("/a\\b.raf")},
+        {QStringLiteral("/tmp/x\\y.pdf"), QStringLiteral("/tmp/x\\y.pdf")},
+        {QStringLiteral("($MyDocuments)"), docs},
+    };
+    for (const auto& [path, expanded] : cases)
+        EXPECT_EQ(expandPathMacros(path), expanded) << path.toStdString();
 }
 
 }  // namespace

@@ -1,9 +1,18 @@
 // The page viewer: generation into it, navigation, zoom, status, scrolling, printing.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
 #include <QPrinter>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpinBox>
+#include <QTimer>
 
 #include "report/generator.h"
 #include "report/print.h"
@@ -131,27 +140,87 @@ TEST_F(ReportViewer, ThumbnailsFollowThePreviewAids) {
     EXPECT_GE(background, 30);
 }
 
-TEST_F(ReportViewer, PrintsTheRangeChosenInTheDialog) {
+TEST_F(ReportViewer, PrintsWhereTheDialogSays) {
     viewer.generate();
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
-    int offeredPages = 0;
-    setPrintDialog([&](QPrinter& printer, int pageCount) {
-        offeredPages = pageCount;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        printer.setPrintRange(QPrinter::PageRange);
-        printer.setFromTo(2, 3);
+    const QString archive = dir.filePath(QStringLiteral("kept\\1.raf"));  // a backslash is a name
+    PrintSetup offered;
+    PrintSetup answer;
+    setPrintDialog([&](PrintSetup& setup) {
+        offered = setup;
+        setup.output = answer.output;
+        setup.fileName = answer.fileName;
+        setup.range = answer.range;
         return true;
     });
+    answer = {PrintSetup::Output::PdfFile, {}, {2, 3}, 1, pdf};
     EXPECT_TRUE(viewer.print());
-    setPrintDialog([](QPrinter&, int) { return false; });
+    answer = {PrintSetup::Output::ArchiveFile, {}, {2, 3}, 1, archive};
+    EXPECT_TRUE(viewer.print());
+    answer = {PrintSetup::Output::PdfFile, {}, {}, 1, QStringLiteral("  ")};
+    EXPECT_THROW(viewer.print(), Error);  // a file output needs a file
+    pages.report.settings.allowPrintToArchive = false;
+    answer = {PrintSetup::Output::ArchiveFile, {}, {}, 1, archive + QStringLiteral("x")};
+    EXPECT_THROW(viewer.print(), Error);
+    EXPECT_FALSE(QFile::exists(archive + QStringLiteral("x")));
+    setPrintDialog([](PrintSetup&) { return false; });
     EXPECT_FALSE(viewer.print());  // cancelled
     setPrintDialog({});
-    EXPECT_EQ(offeredPages, 10);
+
+    EXPECT_EQ(offered.pageCount, 10);
+    EXPECT_TRUE(offered.pdfFileName.endsWith(u"/Report.pdf")) << offered.pdfFileName.toStdString();
+    EXPECT_TRUE(offered.archiveFileName.endsWith(u"/ReportArchive.raf"));
+    EXPECT_FALSE(offered.pdfFileName.contains(u"($"));
     ASSERT_EQ(test::pdfPageCount(pdf), 2);
     EXPECT_TRUE(test::pdfPageText(pdf, 1).contains(u"Row 2"));
     EXPECT_TRUE(test::pdfPageText(pdf, 2).contains(u"Página 3 de 10"));
+    // An archive keeps every page, whatever the range.
+    EXPECT_EQ(Document::openArchive(archive)->pageCount(), 10);
+}
+
+// The engine's own dialog, answered on screen: the file outputs the report allows, each with
+// its default name, and the page range.
+TEST(ReportPrintDialog, OffersTheAllowedFileOutputsWithTheirDefaultNames) {
+    ReportSettings settings;
+    settings.archiveFileName = QStringLiteral("($MyDocuments)\\Arquivo.raf");
+    PrintSetup setup = printSetupFor(settings, 10);
+    QStringList kinds;
+    QString shownName;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        auto* fileKind = dialog->findChild<QComboBox*>("fileKind");
+        for (int i = 0; i < fileKind->count(); ++i) kinds << fileKind->itemText(i);
+        dialog->findChild<QCheckBox*>("toFile")->setChecked(true);
+        fileKind->setCurrentIndex(1);
+        shownName = dialog->findChild<QLineEdit*>("fileName")->text();
+        dialog->findChild<QRadioButton*>("somePages")->setChecked(true);
+        dialog->findChild<QSpinBox*>("fromPage")->setValue(4);
+        dialog->findChild<QSpinBox*>("toPage")->setValue(2);
+        dialog->accept();
+    });
+    ASSERT_TRUE(execPrintDialog(setup));
+    EXPECT_EQ(kinds, QStringList({"PDF", "Arquivo de relatório"}));
+    EXPECT_TRUE(shownName.endsWith(u"/Arquivo.raf"));
+    EXPECT_FALSE(shownName.contains(u"($"));
+    EXPECT_EQ(setup.output, PrintSetup::Output::ArchiveFile);
+    EXPECT_EQ(setup.fileName, shownName);
+    EXPECT_EQ(setup.range.from, 2);  // the range reads in page order
+    EXPECT_EQ(setup.range.to, 4);
+
+    settings.allowPrintToFile = false;
+    settings.allowPrintToArchive = false;
+    setup = printSetupFor(settings, 10);
+    bool fileOffered = true;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        fileOffered = dialog->findChild<QCheckBox*>("toFile")->isEnabled();
+        dialog->reject();
+    });
+    EXPECT_FALSE(execPrintDialog(setup));
+    EXPECT_FALSE(fileOffered);
 }
 
 TEST_F(ReportViewer, CancelledGenerationKeepsThePagesMadeSoFar) {

@@ -336,7 +336,8 @@ struct ReportSettings {
     PreviewAids previewAids;
 };
 
-// Replaces "($MyDocuments)" by the documents folder and backslashes by slashes.
+// Replaces "($MyDocuments)" (and a backslash right after it) by the documents folder and a
+// slash; the rest of the path is kept as it is.
 QString expandPathMacros(const QString& path);
 
 class Report {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -44,6 +45,27 @@ struct FileRequest {
     QString defaultSuffix;
 };
 
+// A print dialog's choice: the printer with its page range and copies, or a file instead.
+struct PrintChoice {
+    enum class Output { Printer, PdfFile, ArchiveFile };
+    Output output = Output::Printer;
+    QString printerName;  // empty: the default printer
+    int fromPage = 1;     // 1-based, inclusive
+    int toPage = 0;       // 0: the last page
+    int copies = 1;
+    QString fileName;  // of the file outputs
+
+    // Offered by the caller: the page count, the file outputs allowed, their default names.
+    int pageCount = 0;
+    bool allowPdfFile = true;
+    bool allowArchiveFile = true;
+    QString pdfFileName;
+    QString archiveFileName;
+};
+
+// The print dialog a caller brings: edits the choice, false when cancelled.
+using PrintDialogRunner = std::function<bool(PrintChoice& choice)>;
+
 class Interaction {
 public:
     virtual ~Interaction() = default;
@@ -56,6 +78,9 @@ public:
     virtual QString saveFileName(const FileRequest& request) = 0;
     // The print dialog on `printer`; false when cancelled.
     virtual bool choosePrinter(QPrinter& printer) = 0;
+    // A print dialog with printer, page range, copies and output to a file: `dialog` when
+    // given, else the system's. False when cancelled.
+    virtual bool choosePrint(PrintChoice& choice, const PrintDialogRunner& dialog) = 0;
     virtual void setClipboardText(const QString& text) = 0;
     virtual QString clipboardText() = 0;
     virtual void beep() = 0;

@@ -25,6 +25,9 @@ public:
     bool printerAccepted = true;
     // Opening a file: the answer of `onOpenFile` when set, success otherwise.
     std::function<bool(const QString& path)> onOpenFile;
+    // The print dialog's answer: edits the offered choice (say, to send the report to a file)
+    // and accepts or cancels; without it the choice is taken as offered when printerAccepted.
+    std::function<bool(PrintChoice&)> onPrint;
 
     // What was shown.
     struct ModalShowing {
@@ -37,6 +40,7 @@ public:
     QStringList openedFiles;
     std::vector<FileRequest> saveRequests;
     int printerRequests = 0;
+    std::vector<PrintChoice> printChoices;  // as offered
     QString clipboard;
     int beeps = 0;
     bool busy = false;
@@ -46,6 +50,7 @@ public:
     Button message(const Message& message) override;
     QString saveFileName(const FileRequest& request) override;
     bool choosePrinter(QPrinter& printer) override;
+    bool choosePrint(PrintChoice& choice, const PrintDialogRunner& dialog) override;
     void setClipboardText(const QString& text) override { clipboard = text; }
     QString clipboardText() override { return clipboard; }
     void beep() override { ++beeps; }
