@@ -355,7 +355,7 @@ void RelFreteCompra::montaLayout() {
     variavel(s, QStringLiteral("ppVariable2"), colX(cPorCab), 1.4, colW(cPorCab), total, F2);
     linha(s, QStringLiteral("ppLinhaTotal2"), 0, 5.2, largura);
 
-    const double larguraMetas = 88, xAnalise = larguraMetas + 6;
+    const double larguraMetas = 72, xAnalise = larguraMetas + 5;
     auto& regiao1 = s.add<Region>(QStringLiteral("ppRegion1"));
     regiao1.setGeometry(0, 7, larguraMetas, 20);
     auto& metas = regiao1.add<SubReport>(QStringLiteral("ppSubReport1"));
@@ -368,20 +368,20 @@ void RelFreteCompra::montaLayout() {
         t.height = 14.2;
         rotulo(t, QStringLiteral("ppLabelMetas"), QStringLiteral("Metas"), 0, 0.8, 60,
                fonte(10, true));
-        linha(t, QStringLiteral("ppLinhaMetas1"), 0, 9.4, 84);
+        linha(t, QStringLiteral("ppLinhaMetas1"), 0, 9.4, 70);
         const FontSpec h = fonte(8, true);
-        rotulo(t, QStringLiteral("ppLabelMetasTipo"), QStringLiteral("Tipo de Frota"), 0, 10.0, 44,
+        rotulo(t, QStringLiteral("ppLabelMetasTipo"), QStringLiteral("Tipo de Frota"), 0, 10.0, 38,
                h);
-        rotulo(t, QStringLiteral("ppLabelMetasMachos"), QStringLiteral("Machos"), 46, 10.0, 18, h,
+        rotulo(t, QStringLiteral("ppLabelMetasMachos"), QStringLiteral("Machos"), 40, 10.0, 14, h,
                HAlign::Right);
-        rotulo(t, QStringLiteral("ppLabelMetasFemeas"), QStringLiteral("Fêmeas"), 66, 10.0, 18, h,
+        rotulo(t, QStringLiteral("ppLabelMetasFemeas"), QStringLiteral("Fêmeas"), 56, 10.0, 14, h,
                HAlign::Right);
-        linha(t, QStringLiteral("ppLinhaMetas2"), 0, 13.8, 84);
+        linha(t, QStringLiteral("ppLinhaMetas2"), 0, 13.8, 70);
         Band& md = m.detail;
         md.height = 3.9;
-        campo(md, QStringLiteral("DESCRICAO"), &Metas, 0, 0.3, 44, fonte(8));
-        campo(md, QStringLiteral("QUANTIDADE_MACHO"), &Metas, 46, 0.3, 18, fonte(8), HAlign::Right);
-        campo(md, QStringLiteral("QUANTIDADE_FEMEA"), &Metas, 66, 0.3, 18, fonte(8), HAlign::Right);
+        campo(md, QStringLiteral("DESCRICAO"), &Metas, 0, 0.3, 38, fonte(8));
+        campo(md, QStringLiteral("QUANTIDADE_MACHO"), &Metas, 40, 0.3, 14, fonte(8), HAlign::Right);
+        campo(md, QStringLiteral("QUANTIDADE_FEMEA"), &Metas, 56, 0.3, 14, fonte(8), HAlign::Right);
     }
 
     const double larguraAnalise = largura - xAnalise;
@@ -400,7 +400,7 @@ void RelFreteCompra::montaLayout() {
             const QString* formato;
         };
         const ColunaAnalise cols[] = {
-            {"Tipo", "TIPO_FROTA", 22, nullptr},    {"Viagens", "VIAGENS", 13, &F0},
+            {"Tipo", "TIPO_FROTA", 36, nullptr},    {"Viagens", "VIAGENS", 13, &F0},
             {"Valor", "VALOR_TOTAL", 22, &F2},      {"M", "QUANTIDADE_MACHOS", 13, &F0},
             {"F", "QUANTIDADE_FEMEAS", 13, &F0},    {"Transp.", "QUANTIDADE_TOTAL", 14, &F0},
             {"Neg.", "CABECAS_NEGOCIADA", 14, &F0}, {"Real", "MEDIA_REAL", 12, &F2},

@@ -138,10 +138,19 @@ TEST_F(ReportContent, RunRebuildsTheStatementAndChecksThePeriodAfterTheQuery) {
     EXPECT_EQ(dados.Rpt_Relatorio.find<report::Label>("ppLabel12")->caption,
               QStringLiteral("01/03/2025 a 31/03/2025"));
 
-    // Equal dates run.
-    p.dataFinal = p.dataInicial;
+    // Equal dates run: the two trips of 10 March.
+    p.dataInicial = p.dataFinal = QDate(2025, 3, 10);
     dados.prepara(p);
     EXPECT_TRUE(script.messages.empty());
+    int trips = 0;
+    for (dados.Q_Relatorio.first(); !dados.Q_Relatorio.eof(); dados.Q_Relatorio.next()) ++trips;
+    EXPECT_EQ(trips, 2);
+
+    // An emptied date edit binds null: no rows, no warning.
+    p.dataFinal = QDate();
+    dados.prepara(p);
+    EXPECT_TRUE(script.messages.empty());
+    EXPECT_TRUE(dados.Q_Relatorio.eof());
 
     // An end before the start: the query has run (and returns nothing), then the warning.
     p.dataFinal = p.dataInicial.addDays(-1);
@@ -153,7 +162,7 @@ TEST_F(ReportContent, RunRebuildsTheStatementAndChecksThePeriodAfterTheQuery) {
     EXPECT_TRUE(dados.Q_Relatorio.active());
     EXPECT_TRUE(dados.Q_Relatorio.eof());
     EXPECT_EQ(dados.Rpt_Relatorio.find<report::Label>("ppLabel12")->caption,
-              QStringLiteral("01/03/2025 a 28/02/2025"));
+              QStringLiteral("10/03/2025 a 09/03/2025"));
 }
 
 TEST_F(ReportContent, RoundsHalfToEven) {

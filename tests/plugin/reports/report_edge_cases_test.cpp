@@ -97,6 +97,16 @@ const EdgeCase kEdgeCases[] = {
          EXPECT_EQ(o.colourOf("245,13"), qRgb(0, 0, 0));
          EXPECT_EQ(o.all().filter("Transportadora: Transportes Rota").size(), 2);  // + header
      }},
+    {"an empty period prints one page of headings and zero totals",
+     [](Parametros& p) {
+         p.dataInicial = QDate(2024, 3, 1);
+         p.dataFinal = QDate(2024, 3, 31);
+     },
+     [](const Outcome& o) {
+         ASSERT_EQ(o.pages.size(), 1u);
+         EXPECT_TRUE(o.all().contains("Total: Viagens: 0 0 0 0 0 0,00 0,00"));
+         EXPECT_TRUE(o.all().filter("Sub-total").isEmpty());
+     }},
     {"0 males or females print blank in rows and 0 in totals", [](Parametros&) {},
      [](const Outcome& o) {
          const QStringList lines = o.all();

@@ -17,12 +17,12 @@ using report::TextItem;
 // and clipped at its box.
 std::pair<double, double> drawnExtent(const report::Document& document, const TextItem& t,
                                       const QString& text) {
-    const report::FontSpec& spec = document.fonts().at(t.font);
-    QFont font(spec.family);
+    const report::FontSpec& face = document.fonts().at(t.font);
+    QFont font(face.family);
     font.setPointSizeF(100);  // measured large and scaled, for precision
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    const double width = QFontMetricsF(font).horizontalAdvance(text) * spec.pointSize / 100 *
+    font.setBold(face.bold);
+    font.setItalic(face.italic);
+    const double width = QFontMetricsF(font).horizontalAdvance(text) * face.pointSize / 100 *
                          report::units::kMmPerInch / QFontMetricsF(font).fontDpi();
     double left = t.box.left();
     if (t.align == report::HAlign::Right)
