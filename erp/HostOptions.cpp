@@ -22,7 +22,8 @@ const QStringList valueOptions{QStringLiteral("db"),
                                QStringLiteral("pdf"),
                                QStringLiteral("xlsx"),
                                QStringLiteral("report-company"),
-                               QStringLiteral("open-archive")};
+                               QStringLiteral("open-archive"),
+                               QStringLiteral("screenshots")};
 const QStringList flagOptions{QStringLiteral("dump-registry"), QStringLiteral("help"),
                               QStringLiteral("help-all"), QStringLiteral("summary"),
                               QStringLiteral("page-break")};
@@ -57,7 +58,9 @@ QString defaultServerDirectory() {
 bool asksForOutputFile(const QStringList& ownArguments) {
     for (const QString& argument : ownArguments) {
         const QString name = argument.section(u'=', 0, 0);
-        if (name == QLatin1String("--pdf") || name == QLatin1String("--xlsx")) return true;
+        if (name == QLatin1String("--pdf") || name == QLatin1String("--xlsx") ||
+            name == QLatin1String("--screenshots"))
+            return true;
     }
     return false;
 }
@@ -93,20 +96,28 @@ namespace {
 QString parseOutput(const QCommandLineParser& parser, HostOptions& options) {
     const bool pdf = parser.isSet(QStringLiteral("pdf"));
     const bool xlsx = parser.isSet(QStringLiteral("xlsx"));
+    const bool shots = parser.isSet(QStringLiteral("screenshots"));
     const QStringList reportOnly{
         QStringLiteral("carrier"),       QStringLiteral("from"),    QStringLiteral("to"),
         QStringLiteral("order"),         QStringLiteral("summary"), QStringLiteral("page-break"),
         QStringLiteral("report-company")};
-    if (!pdf && !xlsx) {
+    if (!pdf && !xlsx && !shots) {
         for (const QString& name : reportOnly)
-            if (parser.isSet(name)) return QStringLiteral("--%1 needs --pdf or --xlsx").arg(name);
+            if (parser.isSet(name))
+                return QStringLiteral("--%1 needs --pdf, --xlsx or --screenshots").arg(name);
         return {};
     }
-    if (pdf && xlsx) return QStringLiteral("--pdf and --xlsx exclude each other");
+    if (int(pdf) + int(xlsx) + int(shots) > 1)
+        return QStringLiteral("--pdf, --xlsx and --screenshots exclude each other");
     HostOptions::Output out;
-    out.device = pdf ? QStringLiteral("PDFFile") : QStringLiteral("XLSXFile");
-    out.file = parser.value(pdf ? QStringLiteral("pdf") : QStringLiteral("xlsx"));
-    if (out.file.isEmpty()) return QStringLiteral("--pdf and --xlsx need a file name");
+    const QString kind = pdf    ? QStringLiteral("pdf")
+                         : xlsx ? QStringLiteral("xlsx")
+                                : QStringLiteral("screenshots");
+    out.device = pdf    ? QStringLiteral("PDFFile")
+                 : xlsx ? QStringLiteral("XLSXFile")
+                        : QStringLiteral("Screenshots");
+    out.file = parser.value(kind);
+    if (out.file.isEmpty()) return QStringLiteral("--%1 needs a file or folder name").arg(kind);
     bool ok = false;
     out.carrier = parser.value(QStringLiteral("carrier")).toLongLong(&ok);
     if (!ok || out.carrier < 0)
@@ -134,7 +145,7 @@ QString parseOutput(const QCommandLineParser& parser, HostOptions& options) {
         out.reportCompany = *value;
     }
     if (options.dumpRegistry || options.openReport != HostOptions::Report::None)
-        return QStringLiteral("--pdf and --xlsx do not go with --dump-registry or --open-report");
+        return QStringLiteral("--%1 does not go with --dump-registry or --open-report").arg(kind);
     options.output = out;
     return {};
 }
@@ -196,8 +207,13 @@ std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QStrin
         QStringLiteral("open-archive"),
         QStringLiteral("Show a saved report archive in the preview window and exit."),
         QStringLiteral("FILE"));
+    const QCommandLineOption screenshots(
+        QStringLiteral("screenshots"),
+        QStringLiteral("Write pictures of the report window, the carrier search and the preview "
+                       "to a folder and exit."),
+        QStringLiteral("DIR"));
     parser.addOptions({db, language, company, plugin, dump, report, closeAfter, carrier, from, to,
-                       order, summary, pageBreak, pdf, xlsx, reportCompany, archive});
+                       order, summary, pageBreak, pdf, xlsx, reportCompany, archive, screenshots});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;

@@ -16,10 +16,11 @@ struct HostOptions {
     enum class Report { None, Modal, Modeless } openReport = Report::None;
     int closeAfterMs = -1;  // --close-after: scripted runs close every window, then exit
 
-    // The headless run: --pdf FILE or --xlsx FILE writes the report and exits.
+    // The headless run: --pdf FILE or --xlsx FILE writes the report, --screenshots DIR pictures
+    // of its windows, and exits.
     struct Output {
-        QString device;  // "PDFFile" or "XLSXFile"
-        QString file;
+        QString device;  // "PDFFile", "XLSXFile" or "Screenshots"
+        QString file;    // the file, or the pictures' folder
         int reportCompany = 0;   // --report-company, default --company; 0: all companies
         qint64 carrier = 0;      // --carrier, public code; 0: all carriers
         QDate from, to;          // --from, --to DD/MM/YYYY

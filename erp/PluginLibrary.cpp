@@ -29,6 +29,7 @@ PluginLibrary::PluginLibrary(const QString& path) {
             resolve<ExARelFreteCompraEntry>(handle_, "Ex_A_Rel_Frete_Compra", false);
         DumpRegistry = resolve<void (*)(int)>(handle_, "FreteCompra_DumpRegistry", false);
         OpenArchive = resolve<OpenArchiveEntry>(handle_, "FreteCompra_OpenArchive", false);
+        Screenshots = resolve<ScreenshotsEntry>(handle_, "FreteCompra_Screenshots", false);
     } catch (...) {
         dlclose(handle_);
         throw;

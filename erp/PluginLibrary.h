@@ -23,6 +23,7 @@ public:
     void (*DumpRegistry)(int fd) = nullptr;
     // Optional: a saved report archive shown in the preview window.
     OpenArchiveEntry OpenArchive = nullptr;
+    ScreenshotsEntry Screenshots = nullptr;
 
 private:
     void* handle_ = nullptr;

@@ -44,14 +44,17 @@ void handOver(HostConnection& connection, PluginLibrary& plugin, const HostOptio
     }
 }
 
-// The headless run: the same hand-over, then Ex_A_Rel_Frete_Compra writes the file.
+// The headless run: the same hand-over, then Ex_A_Rel_Frete_Compra writes the file (or the
+// screenshot entry its pictures).
 int runHeadless(const HostOptions& options) {
     const HostOptions::Output& out = *options.output;
     HostConnection connection(options.serverDirectory, options.company);
     PluginLibrary plugin(options.pluginPath);
-    if (!plugin.Ex_A_Rel_Frete_Compra) {
+    const bool pictures = out.device == QLatin1String("Screenshots");
+    if (pictures ? !plugin.Screenshots : !plugin.Ex_A_Rel_Frete_Compra) {
         plugin.LibExit();
-        throw std::runtime_error("the plug-in has no headless entry Ex_A_Rel_Frete_Compra");
+        throw std::runtime_error(pictures ? "the plug-in cannot write screenshots"
+                                          : "the plug-in has no headless entry Ex_A_Rel_Frete_Compra");
     }
     handOver(connection, plugin, options);
     const auto yyyymmdd = [](const QDate& d) {
@@ -69,7 +72,8 @@ int runHeadless(const HostOptions& options) {
     pedido.quebraPagina = out.pageBreak;
     pedido.dispositivo = device.constData();
     pedido.arquivo = file.constData();
-    const int status = plugin.Ex_A_Rel_Frete_Compra(&pedido);
+    const int status = pictures ? plugin.Screenshots(&pedido, file.constData())
+                                : plugin.Ex_A_Rel_Frete_Compra(&pedido);
     plugin.LibExit();
     return status == 0 ? 0 : 1;
 }

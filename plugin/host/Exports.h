@@ -45,3 +45,7 @@ using ExARelFreteCompraEntry = int (*)(const FreteCompraArquivo*);
 // success, else 1 with the reason in `error`. Not one of the host's entries: erp-host's
 // --open-archive.
 using OpenArchiveEntry = int (*)(const char* path, char* error, int errorSize);
+// Writes PNGs of the report window filled with `pedido`'s values, of the carrier search and of
+// the preview at the report's first and last page into the folder `pasta` (UTF-8); 0 on
+// success, else 1 with the reason on standard error. erp-host's --screenshots.
+using ScreenshotsEntry = int (*)(const FreteCompraArquivo* pedido, const char* pasta);

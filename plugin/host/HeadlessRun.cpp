@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "host/BatchRequest.h"
 #include "host/Exports.h"
 #include "host/LibraryLifecycle.h"
 #include "report/output.h"
@@ -16,22 +17,13 @@
 
 namespace {
 
-// One line on standard error: line ends inside the message become blanks.
-void writeLine(QString text) {
-    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    std::fprintf(stderr, "frete_compra: %s\n", qUtf8Printable(text.trimmed()));
-    std::fflush(stderr);
-}
-
 class BatchInteraction : public ui::Interaction {
 public:
     int showModal(ui::Form&) override {
         throw std::runtime_error("a execução sem tela não abre janelas");
     }
     ui::Button message(const ui::Message& message) override {
-        writeLine(message.text);
+        host::writeLine(message.text);
         ++messages;
         // Whatever was asked is answered the way that stops the operation.
         if (message.buttons & ui::Cancel) return ui::Cancel;
@@ -40,6 +32,7 @@ public:
     }
     QString saveFileName(const ui::FileRequest&) override { return {}; }
     bool choosePrinter(QPrinter&) override { return false; }
+    bool choosePrint(ui::PrintChoice&, const ui::PrintDialogRunner&) override { return false; }
     bool openFile(const QString&) override { return false; }
     void setClipboardText(const QString&) override {}
     QString clipboardText() override { return {}; }
@@ -48,29 +41,6 @@ public:
 
     int messages = 0;
 };
-
-QDate dateOf(std::int32_t yyyymmdd) {
-    return QDate(yyyymmdd / 10000, yyyymmdd / 100 % 100, yyyymmdd % 100);
-}
-
-// The request as the window's parameter values; throws for what the window could not hold.
-rel_frete_compra::Parametros parametrosDe(const FreteCompraArquivo& pedido) {
-    rel_frete_compra::Parametros p;
-    p.empresa = pedido.empresa;
-    p.transportadora = pedido.transportadora;
-    p.dataInicial = dateOf(pedido.dataInicial);
-    p.dataFinal = dateOf(pedido.dataFinal);
-    if (!p.dataInicial.isValid() || !p.dataFinal.isValid())
-        throw std::runtime_error("data inválida no pedido do relatório");
-    if (pedido.empresa < 0 || !(pedido.transportadora >= 0))
-        throw std::runtime_error("empresa e transportadora são códigos de 0 ou mais");
-    if (pedido.ordem != 'P' && pedido.ordem != 'E')
-        throw std::runtime_error("a ordenação é P (Data e Placa) ou E (Fornecedor)");
-    p.ordem = pedido.ordem;
-    p.imprimeResumo = pedido.resumo != 0;
-    p.quebraPagina = pedido.quebraPagina != 0;
-    return p;
-}
 
 }  // namespace
 
@@ -81,7 +51,7 @@ int Ex_A_Rel_Frete_Compra(const FreteCompraArquivo* pedido) {
         host::requireLoaded();
         if (!pedido || pedido->tamanho < sizeof(FreteCompraArquivo))
             throw std::runtime_error("pedido de relatório incompleto");
-        const rel_frete_compra::Parametros parametros = parametrosDe(*pedido);
+        const rel_frete_compra::Parametros parametros = host::parametrosDe(*pedido);
         const QString dispositivo =
             QString::fromUtf8(pedido->dispositivo ? pedido->dispositivo : "");
         const QString arquivo = QString::fromUtf8(pedido->arquivo ? pedido->arquivo : "");
@@ -102,13 +72,13 @@ int Ex_A_Rel_Frete_Compra(const FreteCompraArquivo* pedido) {
         report::printToFile(relatorio);
         return 0;
     } catch (const ui::SilentAbort&) {
-        if (batch.messages == 0) writeLine(QStringLiteral("operação interrompida"));
+        if (batch.messages == 0) host::writeLine(QStringLiteral("operação interrompida"));
         return 1;
     } catch (const std::exception& error) {
-        writeLine(QString::fromUtf8(error.what()));
+        host::writeLine(QString::fromUtf8(error.what()));
         return 1;
     } catch (...) {
-        writeLine(QStringLiteral("erro desconhecido"));
+        host::writeLine(QStringLiteral("erro desconhecido"));
         return 1;
     }
 }
