@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "ui/abort.h"
+#include "ui/form.h"
 #include "ui/interaction.h"
 
 namespace ui {
@@ -28,7 +29,10 @@ Application::Application() {
 
 Application::~Application() {
     // Newest first, as owned components are released.
-    for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) delete it->data();
+    for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) {
+        if (auto* form = qobject_cast<Form*>(it->data())) form->runDestroyHooks();
+        delete it->data();
+    }
     owned_.clear();
     mainWindow_.reset();
     current = nullptr;

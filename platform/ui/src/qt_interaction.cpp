@@ -6,8 +6,10 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPushButton>
 
 #include "ui/application.h"
+#include "ui/desktop_open.h"
 #include "ui/form.h"
 
 namespace ui {
@@ -34,22 +36,6 @@ QMessageBox::Icon iconOf(MessageType type) {
     return QMessageBox::NoIcon;
 }
 
-QString defaultTitle(MessageType type) {
-    switch (type) {
-        case MessageType::Warning:
-            return QStringLiteral("Aviso");
-        case MessageType::Error:
-            return QStringLiteral("Erro");
-        case MessageType::Information:
-            return QStringLiteral("Informação");
-        case MessageType::Confirmation:
-            return QStringLiteral("Confirmação");
-        case MessageType::Custom:
-            break;
-    }
-    return QString();
-}
-
 constexpr std::pair<Button, QMessageBox::StandardButton> buttonMap[] = {
     {Button::Ok, QMessageBox::Ok},         {Button::Cancel, QMessageBox::Cancel},
     {Button::Yes, QMessageBox::Yes},       {Button::No, QMessageBox::No},
@@ -64,11 +50,12 @@ int QtInteraction::showModal(Form& form) {
 }
 
 Button QtInteraction::message(const Message& message) {
-    QMessageBox box(iconOf(message.type),
-                    message.title.isEmpty() ? defaultTitle(message.type) : message.title,
-                    message.text, QMessageBox::NoButton, dialogParent());
-    for (auto [ours, qt] : buttonMap)
-        if (message.buttons & ours) box.addButton(qt);
+    const MessageCaptions captions = captionsOf(message);
+    QMessageBox box(iconOf(message.type), captions.title, message.text, QMessageBox::NoButton,
+                    dialogParent());
+    for (const auto& [button, caption] : captions.buttons)
+        for (auto [ours, qt] : buttonMap)
+            if (ours == button) box.addButton(qt)->setText(caption);
     const auto chosen = static_cast<QMessageBox::StandardButton>(box.exec());
     for (auto [ours, qt] : buttonMap)
         if (qt == chosen) return ours;
@@ -99,6 +86,12 @@ QString QtInteraction::clipboardText() {
 
 void QtInteraction::beep() {
     QApplication::beep();
+}
+
+bool QtInteraction::openFile(const QString& path) {
+    return openWithDesktopProgram(
+        path, QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"),
+        {QStringLiteral("localc")});
 }
 
 void QtInteraction::setBusyCursor(bool busy) {

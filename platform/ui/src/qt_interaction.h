@@ -15,6 +15,9 @@ public:
     QString clipboardText() override;
     void beep() override;
     void setBusyCursor(bool busy) override;
+    // Spreadsheets (the only files the library opens): the desktop's program, else LibreOffice
+    // Calc.
+    bool openFile(const QString& path) override;
 };
 
 }  // namespace ui

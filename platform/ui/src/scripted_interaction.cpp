@@ -21,6 +21,7 @@ int ScriptedInteraction::showModal(Form& form) {
 
 Button ScriptedInteraction::message(const Message& shown) {
     messages.push_back(shown);
+    messageCaptions.push_back(captionsOf(shown));
     if (!messageAnswers.empty()) {
         const Button answer = messageAnswers.front();
         messageAnswers.pop_front();

@@ -37,10 +37,12 @@ public:
     // deleted earlier by someone else.
     void adopt(QObject* object);
     // The form factory: creates an object (a window, a data module) owned by the application.
+    // A window's create hook runs here, once the most-derived constructor has finished.
     template <typename T, typename... Args>
     T* create(Args&&... args) {
         auto* object = new T(std::forward<Args>(args)...);
         adopt(object);
+        if constexpr (requires { object->runCreateHooks(); }) object->runCreateHooks();
         return object;
     }
 

@@ -5,7 +5,10 @@
 
 #include <QString>
 #include <memory>
+#include <utility>
+#include <vector>
 
+class QObject;
 class QPrinter;
 
 namespace ui {
@@ -58,6 +61,8 @@ public:
     virtual void beep() = 0;
     // Hourglass on (true) or back to the default cursor (false).
     virtual void setBusyCursor(bool busy) = 0;
+    // Opens a file in the desktop's program for it; false when no program could be started.
+    virtual bool openFile(const QString& path) = 0;
 };
 
 // The interaction in use: the Qt one unless a test installed another.
@@ -86,5 +91,19 @@ public:
 
 // Shortcut for a message with a single OK button.
 void showMessage(MessageType type, const QString& text);
+
+// Captions of the standard message dialogs, one text property each: the kind captions
+// "Warning", "Error", "Information", "Confirm" (shown when a message has no title of its own)
+// and the button captions "Yes", "No", "OK", "Cancel", "Abort", "Retry", "Ignore", "All",
+// "NoToAll", "YesToAll", "Help". Properties, so that a window's translator switches them with
+// its language like any caption; they hold for every message shown from then on.
+QObject& messageDialogTexts();
+
+// A message's caption and its buttons' captions, as every interaction shows them.
+struct MessageCaptions {
+    QString title;
+    std::vector<std::pair<Button, QString>> buttons;  // in the order of the Button bits
+};
+MessageCaptions captionsOf(const Message& message);
 
 }  // namespace ui

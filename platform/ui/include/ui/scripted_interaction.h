@@ -23,6 +23,8 @@ public:
     // Answers to the save dialog, in order; empty text (cancel) when none is queued.
     std::deque<QString> saveAnswers;
     bool printerAccepted = true;
+    // Opening a file: the answer of `onOpenFile` when set, success otherwise.
+    std::function<bool(const QString& path)> onOpenFile;
 
     // What was shown.
     struct ModalShowing {
@@ -31,6 +33,8 @@ public:
     };
     std::vector<ModalShowing> modalShowings;
     std::vector<Message> messages;
+    std::vector<MessageCaptions> messageCaptions;  // of each message, as it would show
+    QStringList openedFiles;
     std::vector<FileRequest> saveRequests;
     int printerRequests = 0;
     QString clipboard;
@@ -48,6 +52,10 @@ public:
     void setBusyCursor(bool on) override {
         busy = on;
         cursorChanges.push_back(on);
+    }
+    bool openFile(const QString& path) override {
+        openedFiles << path;
+        return onOpenFile ? onOpenFile(path) : true;
     }
 
     QStringList messageTexts() const;
