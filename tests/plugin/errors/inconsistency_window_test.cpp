@@ -5,13 +5,13 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QEvent>
-#include <QRegularExpression>
 #include <QDir>
+#include <QEvent>
+#include <QFile>
 #include <QHeaderView>
 #include <QPrinter>
 #include <QProcess>
-#include <QTemporaryDir>
+#include <QRegularExpression>
 
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
 #include "host/Exports.h"
@@ -141,8 +141,11 @@ TEST_F(InconsistencyWindow, PrintsTheWholeDescriptionWrappedToThePrinter) {
     logFailure(1, QDate(2025, 12, 1), "Conta Corrente", description);
     logFailure(2, QDate(2025, 12, 2), "Nota Fiscal", "Depois da longa");
     record();
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath("inconsistencias.pdf");
+    // Kept in the build tree to be looked at.
+    const QString dir = plugin_test::buildDir() + "/artifacts/errors";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString pdf = dir + "/Relatorio_inconsistencias.pdf";
+    QFile::remove(pdf);
     int dialogs = 0;
     report::setPrintDialog([&](QPrinter& printer, int) {
         ++dialogs;
