@@ -66,10 +66,6 @@ QStringList sortedByColumn(QStringList lines, const QString& fieldName) {
     return lines;
 }
 
-}  // namespace pesquisa
-
-namespace {
-
 QToolButton* speedButton(const QString& name, const QString& caption, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
@@ -88,6 +84,40 @@ QAction* menuItem(QMenu* menu, const QString& name, const QString& caption,
     action->setShortcut(key);
     return action;
 }
+
+ToolBarPanel toolBarPanel(QWidget* form, const QString& toolBarName) {
+    ToolBarPanel parts;
+    parts.panel = new QWidget(form);
+    parts.panel->setObjectName(QStringLiteral("Panel_ToolBar"));
+    parts.panel->setFixedHeight(37);
+    parts.panel->setAutoFillBackground(true);
+    QPalette white = parts.panel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    parts.panel->setPalette(white);
+    auto* toolColumn = new QVBoxLayout(parts.panel);
+    toolColumn->setContentsMargins(0, 0, 0, 0);
+    toolColumn->setSpacing(0);
+    parts.topStrip = new QWidget(parts.panel);
+    parts.topStrip->setObjectName(QStringLiteral("Panel_TopToolBar"));
+    parts.topStrip->setFixedHeight(5);
+    parts.toolBar = new QWidget(parts.panel);
+    parts.toolBar->setObjectName(toolBarName);
+    parts.bevel = new QFrame(parts.panel);
+    parts.bevel->setObjectName(QStringLiteral("Bevel_Panel"));
+    parts.bevel->setFrameShape(QFrame::HLine);
+    parts.bevel->setFrameShadow(QFrame::Sunken);
+    toolColumn->addWidget(parts.topStrip);
+    toolColumn->addWidget(parts.toolBar, 1);
+    toolColumn->addWidget(parts.bevel);
+    parts.tools = new QHBoxLayout(parts.toolBar);
+    parts.tools->setContentsMargins(2, 0, 2, 0);
+    parts.tools->setSpacing(0);
+    return parts;
+}
+
+}  // namespace pesquisa
+
+namespace {
 
 QRadioButton* radio(const QString& name, const QString& caption, QWidget* parent) {
     auto* button = new QRadioButton(caption, parent);
@@ -112,34 +142,17 @@ TF_PesquisaGlobalBase::TF_PesquisaGlobalBase(const Variant& variant, QWidget* pa
     Query.setDatabaseName(QStringLiteral("Data_Base"));
 
     // Tool bar: a white 37 px panel with a 5 px strip, the buttons and a bottom line.
-    Panel_ToolBar = new QWidget(this);
-    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
-    Panel_ToolBar->setFixedHeight(37);
-    Panel_ToolBar->setAutoFillBackground(true);
-    QPalette white = Panel_ToolBar->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    Panel_ToolBar->setPalette(white);
-    auto* toolColumn = new QVBoxLayout(Panel_ToolBar);
-    toolColumn->setContentsMargins(0, 0, 0, 0);
-    toolColumn->setSpacing(0);
-    Panel_TopToolBar = new QWidget(Panel_ToolBar);
-    Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
-    Panel_TopToolBar->setFixedHeight(5);
-    ToolBar = new QWidget(Panel_ToolBar);
-    ToolBar->setObjectName(variant.toolBarName);
-    Bevel_Panel = new QFrame(Panel_ToolBar);
-    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
-    Bevel_Panel->setFrameShape(QFrame::HLine);
-    Bevel_Panel->setFrameShadow(QFrame::Sunken);
-    toolColumn->addWidget(Panel_TopToolBar);
-    toolColumn->addWidget(ToolBar, 1);
-    toolColumn->addWidget(Bevel_Panel);
-    auto* tools = new QHBoxLayout(ToolBar);
-    tools->setContentsMargins(2, 0, 2, 0);
-    tools->setSpacing(0);
-    B_OK = speedButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), ToolBar);
-    B_Cancela = speedButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), ToolBar);
-    B_Tabela = speedButton(QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), ToolBar);
+    const pesquisa::ToolBarPanel toolBar = pesquisa::toolBarPanel(this, variant.toolBarName);
+    Panel_ToolBar = toolBar.panel;
+    Panel_TopToolBar = toolBar.topStrip;
+    ToolBar = toolBar.toolBar;
+    Bevel_Panel = toolBar.bevel;
+    QHBoxLayout* tools = toolBar.tools;
+    B_OK = pesquisa::speedButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), ToolBar);
+    B_Cancela =
+        pesquisa::speedButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), ToolBar);
+    B_Tabela =
+        pesquisa::speedButton(QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), ToolBar);
     B_Tabela->setVisible(false);
     tools->addWidget(B_OK);
     tools->addWidget(B_Cancela);
@@ -183,8 +196,8 @@ TF_PesquisaGlobalBase::TF_PesquisaGlobalBase(const Variant& variant, QWidget* pa
     filter->addWidget(Word_Search, 1);
     filter->addLayout(cases);
 
-    SearchButton = speedButton(variant.searchButtonName, variant.searchButtonCaption,
-                               variant.searchButtonInPanel ? Panel1 : ToolBar);
+    SearchButton = pesquisa::speedButton(variant.searchButtonName, variant.searchButtonCaption,
+                                         variant.searchButtonInPanel ? Panel1 : ToolBar);
     if (variant.searchButtonInPanel) {
         SearchButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
         SearchButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -215,16 +228,17 @@ TF_PesquisaGlobalBase::TF_PesquisaGlobalBase(const Variant& variant, QWidget* pa
     // Context menus and their shortcuts, resolved along the focus chain.
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 =
-        menuItem(PopupMenu1, QStringLiteral("Pesquisar1"), variant.searchMenuCaption, Qt::Key_F3);
+    Pesquisar1 = pesquisa::menuItem(PopupMenu1, QStringLiteral("Pesquisar1"),
+                                    variant.searchMenuCaption, Qt::Key_F3);
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
-    OK1 = menuItem(PopupMenu1, QStringLiteral("OK1"), QStringLiteral("OK"), Qt::Key_Return);
-    Cancela1 =
-        menuItem(PopupMenu1, QStringLiteral("Cancela1"), QStringLiteral("Cancela"), Qt::Key_Escape);
+    OK1 =
+        pesquisa::menuItem(PopupMenu1, QStringLiteral("OK1"), QStringLiteral("OK"), Qt::Key_Return);
+    Cancela1 = pesquisa::menuItem(PopupMenu1, QStringLiteral("Cancela1"), QStringLiteral("Cancela"),
+                                  Qt::Key_Escape);
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Localizar1 = menuItem(PopupMenu2, QStringLiteral("Localizar1"), variant.panelMenuCaption,
-                          Qt::Key_Return);
+    Localizar1 = pesquisa::menuItem(PopupMenu2, QStringLiteral("Localizar1"),
+                                    variant.panelMenuCaption, Qt::Key_Return);
     ui::setContextMenu(this, PopupMenu1);
     ui::setContextMenu(DBGrid1->view(), PopupMenu1);
     ui::setContextMenu(variant.panelMenuOnWholePanel ? Panel1 : static_cast<QWidget*>(Word_Search),

@@ -15,6 +15,8 @@
 class QAction;
 class QComboBox;
 class QFrame;
+class QHBoxLayout;
+class QKeySequence;
 class QLineEdit;
 class QMenu;
 class QRadioButton;
@@ -52,6 +54,21 @@ QStringList withCondition(QStringList lines, const QString& condition);
 // `lines` sorted by `fieldName`, always ascending: everything from the last ORDER BY marker to
 // the end is replaced by the marker and "ORDER BY" with the quoted name. The WHERE stays.
 QStringList sortedByColumn(QStringList lines, const QString& fieldName);
+
+// Widgets the lookup dialogs share.
+QToolButton* speedButton(const QString& name, const QString& caption, QWidget* parent);
+QAction* menuItem(QMenu* menu, const QString& name, const QString& caption,
+                  const QKeySequence& key);
+
+// The white 37 px tool-bar panel: a 5 px strip, the tool bar and a bottom line.
+struct ToolBarPanel {
+    QWidget* panel;
+    QWidget* topStrip;
+    QWidget* toolBar;
+    QFrame* bevel;
+    QHBoxLayout* tools;  // the tool bar's row of buttons
+};
+ToolBarPanel toolBarPanel(QWidget* form, const QString& toolBarName);
 
 }  // namespace pesquisa
 
