@@ -19,8 +19,8 @@ struct HostOptions {
     // The headless run: --pdf FILE or --xlsx FILE writes the report, --screenshots DIR pictures
     // of its windows, and exits.
     struct Output {
-        QString device;  // "PDFFile", "XLSXFile" or "Screenshots"
-        QString file;    // the file, or the pictures' folder
+        QString device;          // "PDFFile", "XLSXFile" or "Screenshots"
+        QString file;            // the file, or the pictures' folder
         int reportCompany = 0;   // --report-company, default --company; 0: all companies
         qint64 carrier = 0;      // --carrier, public code; 0: all carriers
         QDate from, to;          // --from, --to DD/MM/YYYY
@@ -29,7 +29,7 @@ struct HostOptions {
         bool pageBreak = false;  // --page-break
     };
     std::optional<Output> output;
-    QString archivePath;    // --open-archive: a saved report archive shown without a database
+    QString archivePath;  // --open-archive: a saved report archive shown without a database
 };
 
 // True when the command line asks for an output file (it then needs no display).

@@ -53,8 +53,9 @@ int runHeadless(const HostOptions& options) {
     const bool pictures = out.device == QLatin1String("Screenshots");
     if (pictures ? !plugin.Screenshots : !plugin.Ex_A_Rel_Frete_Compra) {
         plugin.LibExit();
-        throw std::runtime_error(pictures ? "the plug-in cannot write screenshots"
-                                          : "the plug-in has no headless entry Ex_A_Rel_Frete_Compra");
+        throw std::runtime_error(pictures
+                                     ? "the plug-in cannot write screenshots"
+                                     : "the plug-in has no headless entry Ex_A_Rel_Frete_Compra");
     }
     handOver(connection, plugin, options);
     const auto yyyymmdd = [](const QDate& d) {

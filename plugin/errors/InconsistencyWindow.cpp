@@ -1,9 +1,12 @@
 #include "errors/InconsistencyWindow.h"
 
+#include <QPointer>
+#include <QScopeGuard>
 #include <utility>
 
 #include "db/db.h"
-#include "ui/interaction.h"
+#include "errors/U_ProcessarContabilizacaoInconsistencia.h"
+#include "ui/application.h"
 
 namespace errors {
 namespace {
@@ -16,10 +19,15 @@ qint64 recordedInconsistencies() {
     return query.field(0).asInteger();
 }
 
-// Until the inconsistency window is installed: their number, so that they are not passed over.
-void showCount(qint64 count) {
-    ui::showMessage(ui::MessageType::Warning,
-                    QStringLiteral("Foram encontradas %1 inconsistências contábeis.").arg(count));
+// The inconsistency window, modal, released however it ends.
+void showWindow() {
+    QPointer<TF_ProcessarContabilizacaoInconsistencia> window =
+        ui::Application::instance()->create<TF_ProcessarContabilizacaoInconsistencia>();
+    F_ProcessarContabilizacaoInconsistencia = window;
+    const auto release = qScopeGuard([&window] {
+        if (window) window->release();
+    });
+    window->showModal();
 }
 
 InconsistencyWindowOpener& installedOpener() {
@@ -39,7 +47,7 @@ void MostraInconsistenciasContabeis() {
     if (const InconsistencyWindowOpener opener = installedOpener())
         opener();
     else
-        showCount(count);
+        showWindow();
 }
 
 }  // namespace errors

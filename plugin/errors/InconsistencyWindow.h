@@ -1,6 +1,6 @@
 // How the error dialog's accounting branch shows the accounting inconsistencies that the server
-// recorded. The inconsistency window (U_ProcessarContabilizacaoInconsistencia) installs itself
-// as the opener; until it does, a message tells the user how many there are.
+// recorded: in the inconsistency window (U_ProcessarContabilizacaoInconsistencia), unless a
+// test installed an opener of its own.
 #pragma once
 
 #include <functional>
@@ -11,7 +11,7 @@ namespace errors {
 // when there is at least one. Whatever it creates, it releases, also when it throws.
 using InconsistencyWindowOpener = std::function<void()>;
 
-// Installs `opener` (an empty one restores the message); returns the one it replaces.
+// Installs `opener` (an empty one restores the window); returns the one it replaces.
 InconsistencyWindowOpener setInconsistencyWindowOpener(InconsistencyWindowOpener opener);
 
 // Reads whether the server holds accounting inconsistencies and, when it does, calls the

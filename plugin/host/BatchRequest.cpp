@@ -31,7 +31,6 @@ rel_frete_compra::Parametros parametrosDe(const FreteCompraArquivo& pedido) {
     return p;
 }
 
-
 void writeLine(QString text) {
     text.replace(QLatin1String("\r\n"), QLatin1String(" "));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));

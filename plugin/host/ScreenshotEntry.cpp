@@ -2,6 +2,7 @@
 // sitting at it (erp-host --screenshots). The parameter window filled with the request's values,
 // the carrier search with its rows, and the preview at the report's first and last page, each
 // written as a PNG. The scripted interaction answers every modal window and message.
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
@@ -23,8 +24,6 @@
 #include "ui/radio_group.h"
 #include "ui/scripted_interaction.h"
 
-#include <QCheckBox>
-
 namespace {
 
 class Pictures {
@@ -38,9 +37,8 @@ public:
         QCoreApplication::processEvents();
         const QString path = dir_.absoluteFilePath(QString::fromLatin1(name));
         if (!widget.grab().save(path))
-            throw std::runtime_error(QStringLiteral("não foi possível gravar a imagem %1")
-                                         .arg(path)
-                                         .toStdString());
+            throw std::runtime_error(
+                QStringLiteral("não foi possível gravar a imagem %1").arg(path).toStdString());
     }
 
 private:

@@ -12,15 +12,18 @@
 #include "forms/U_Preview.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "report/print.h"
-#include "ui/event_binding.h"
 #include "ui/date_edit.h"
+#include "ui/event_binding.h"
 #include "ui/lookup_list.h"
 #include "ui/radio_group.h"
 
 constinit QPointer<TF_Rel_Frete_Compra> F_Rel_Frete_Compra;
 
 const QString TF_Rel_Frete_Compra::carrierStatement = QStringLiteral(
-    " SELECT 0 \"Código\",  '< Todas >' \"Descrição\"   FROM DUAL  UNION ALL  SELECT DISTINCT  E.CODIGO_ENTIDADE \"Código\",  E.NOME \"Descrição\"   FROM VORKA_VEN.ENTIDADE E, VORKA_VEN.RELACIONAMENTO_ENTIDADE R  WHERE E.ID_ENTIDADE = R.ID_ENTIDADE  AND R.ID_TIPO_ENTIDADE = 7  ORDER BY \"Código\" ");
+    " SELECT 0 \"Código\",  '< Todas >' \"Descrição\"   FROM DUAL  UNION ALL  SELECT DISTINCT  "
+    "E.CODIGO_ENTIDADE \"Código\",  E.NOME \"Descrição\"   FROM VORKA_VEN.ENTIDADE E, "
+    "VORKA_VEN.RELACIONAMENTO_ENTIDADE R  WHERE E.ID_ENTIDADE = R.ID_ENTIDADE  AND "
+    "R.ID_TIPO_ENTIDADE = 7  ORDER BY \"Código\" ");
 
 namespace {
 
@@ -166,10 +169,9 @@ void TF_Rel_Frete_Compra::NumEdit1Exit(QObject*) {
         lbpessoa->setText(QStringLiteral("<Todas>"));
         return;
     }
-    const QVariant nome =
-        BuscaValor(QStringLiteral("VORKA_VEN.ENTIDADE"), QStringLiteral("NOME"),
-                   QStringLiteral("CODIGO_ENTIDADE"), QVariant::fromValue(double(NumEdit1->Value())),
-                   QString());
+    const QVariant nome = BuscaValor(QStringLiteral("VORKA_VEN.ENTIDADE"), QStringLiteral("NOME"),
+                                     QStringLiteral("CODIGO_ENTIDADE"),
+                                     QVariant::fromValue(double(NumEdit1->Value())), QString());
     lbpessoa->setText(nome.isNull() ? QString() : nome.toString());
 }
 

@@ -19,6 +19,7 @@
 #include "data/DataModule_Library.h"
 #include "errors/InconsistencyWindow.h"
 #include "errors/U_Erro.h"
+#include "errors/U_ProcessarContabilizacaoInconsistencia.h"
 #include "host/Exports.h"
 #include "plugin_fixture.h"
 #include "report/document.h"
@@ -26,6 +27,7 @@
 #include "report/output.h"
 #include "report/viewer.h"
 #include "reports/freight_purchase/U_Rel_Frete_Compra.h"
+#include "ui/data_grid.h"
 #include "ui/event_binding.h"
 
 namespace {
@@ -162,15 +164,23 @@ TEST_F(ErrorDialog, AccountingErrorsOpenTheInconsistencyWindowOnlyWithRowsAndAlw
     }
 }
 
-TEST_F(ErrorDialog, WithoutAnInconsistencyWindowTheirNumberIsShown) {
+TEST_F(ErrorDialog, AccountingErrorsShowTheRecordedRowsInTheInconsistencyWindow) {
     errors::setInconsistencyWindowOpener({});
     logAccountingFailure("NF 1");
     logAccountingFailure("NF 2");
+    int rows = -1;
+    script.onModal = [&rows](ui::Form& form) {
+        if (auto* window = qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(&form))
+            rows = window->cxGrid1->rowCount();
+        return int(ui::ModalResult::Cancel);
+    };
     raise("CTB_ONLINE");
-    EXPECT_EQ(script.messageTexts(),
-              QStringList{QStringLiteral("Foram encontradas 2 inconsistências contábeis.")});
+    EXPECT_EQ(rows, 2);
+    EXPECT_TRUE(script.messages.empty());
     EXPECT_EQ(count("vorka_fis.inconsistencia_contabilizacao"), 0);
     EXPECT_TRUE(seen.empty());
+    QCoreApplication::processEvents();  // the released window goes
+    EXPECT_FALSE(F_ProcessarContabilizacaoInconsistencia);
 }
 
 TEST_F(ErrorDialog, AccountingBranchStopsAtAFailedRecordingAndClearsUpAfterAFailedWindow) {
