@@ -1,5 +1,28 @@
 #include "forms/C_Consult_Form5.h"
 
+#include "db/db.h"
+#include "ui/interaction.h"
+
+QStringList titleSortStatement(QStringList lines, const QString& fieldName) {
+    const QString whereMarker = QStringLiteral("/* Clausula WHERE */");
+    const QString orderMarker = QStringLiteral("/* Clausula ORDER BY */");
+    qsizetype order = 0;
+    for (qsizetype i = lines.size() - 1; i > 0; --i)
+        if (lines[i].contains(orderMarker)) {
+            order = i;
+            break;
+        }
+    // A marker on the first line counts as none: the sort clause never replaces the whole text.
+    if (order != 0)
+        lines.erase(lines.begin() + order, lines.end());
+    else
+        lines << whereMarker;
+    QString quoted = fieldName;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    lines << orderMarker << QStringLiteral("ORDER BY \"") + quoted + QLatin1Char('"');
+    return lines;
+}
+
 TF_Consult_Form5::TF_Consult_Form5(QWidget* parent)
     : TF_Single_Form5(parent),
       ToolButton1(ToolBar1->addDivider(QStringLiteral("ToolButton1"))),
@@ -21,4 +44,10 @@ TF_Consult_Form5::TF_Consult_Form5(QWidget* parent)
 
 void TF_Consult_Form5::B_LocalizaClick(QObject*) {
     if (QWidget* focused = focusWidget()) focused->clearFocus();
+}
+
+void TF_Consult_Form5::CliqueTitulo(db::Query& dataSet, const QString& fieldName) {
+    const ui::BusyCursor busy;
+    dataSet.setSql(titleSortStatement(dataSet.sql(), fieldName));
+    dataSet.open();
 }

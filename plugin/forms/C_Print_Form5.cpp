@@ -13,6 +13,7 @@
 #include "db/db.h"
 #include "forms/C_Global_Form5.h"
 #include "forms/U_Preview.h"
+#include "forms/U_RelatorioExportar.h"
 #include "report/error.h"
 #include "report/layout.h"
 #include "report/print.h"
@@ -21,6 +22,8 @@
 #include "ui/abort.h"
 #include "ui/application.h"
 #include "ui/interaction.h"
+
+QPointer<TF_Print_Form5> F_Print_Form5;
 
 namespace {
 
@@ -279,6 +282,24 @@ void TF_Print_Form5::exportar_excel(db::Query& Q_Registro, const QString& caminh
     }
     book.save();
     ui::showMessage(ui::MessageType::Information, kExported);
+}
+
+void TF_Print_Form5::exportar_relatorio(db::Query* Q_Registro, report::Report* ppRelatorio,
+                                        int NumeroTotalColunas) {
+    ui::Application* app = ui::Application::instance();
+    auto* dialog = app ? app->create<TF_RelatorioExportar>() : new TF_RelatorioExportar;
+    F_RelatorioExportar = dialog;
+    dialog->Q_Registro = Q_Registro;
+    dialog->ppRelatorio = ppRelatorio;
+    dialog->NumeroTotalColunas = NumeroTotalColunas;
+    const QPointer<TF_RelatorioExportar> alive(dialog);
+    try {
+        dialog->showModal();
+    } catch (...) {
+        if (alive) alive->release();
+        throw;
+    }
+    if (alive) alive->release();
 }
 
 void TF_Print_Form5::abrir_planilha(const QString& caminho) {

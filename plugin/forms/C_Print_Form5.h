@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -77,6 +78,10 @@ public:
     // Writes the first `NumeroTotalColunas` fields (all when 0) to a one-sheet workbook, each
     // value as a number or date when its text reads as one, after asking before overwriting.
     void exportar_excel(db::Query& Q_Registro, const QString& caminho, int NumeroTotalColunas);
+    // Shows the export dialog modally for the query and the report (either may be null), then
+    // releases it, also when the showing fails.
+    void exportar_relatorio(db::Query* Q_Registro, report::Report* ppRelatorio,
+                            int NumeroTotalColunas);
 
     // Shows `Report` in a new preview window owned by the application, kept as F_Preview and
     // released when the preview closes (also when it fails).
@@ -100,3 +105,6 @@ private:
     std::function<void(QObject*)> EventoVisualizaFilho;
     std::function<void(QObject*)> EventoImprimeFilho;
 };
+
+// The hidden printable window of the open export dialog, the one its exports run on.
+extern QPointer<TF_Print_Form5> F_Print_Form5;

@@ -170,8 +170,8 @@ void TF_Rel_Frete_Compra::NumEdit1Exit(QObject*) {
         return;
     }
     const QVariant nome = BuscaValor(QStringLiteral("VORKA_VEN.ENTIDADE"), QStringLiteral("NOME"),
-                                     QStringLiteral("CODIGO_ENTIDADE"),
-                                     QVariant::fromValue(double(NumEdit1->Value())), QString());
+                                     QStringLiteral("CODIGO_ENTIDADE"), QString(),
+                                     QVariant(double(NumEdit1->Value())));
     lbpessoa->setText(nome.isNull() ? QString() : nome.toString());
 }
 

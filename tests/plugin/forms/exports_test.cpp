@@ -175,19 +175,6 @@ TEST_F(FormsSpreadsheet, TheOtherExportGuessesTypesFromTheTextAndWidensColumns) 
     EXPECT_EQ(script.cursorChanges, (std::vector<bool>{true, false, true, false}));
 }
 
-// A one-page report with a title.
-struct TitleReport {
-    TitleReport() {
-        report.settings.paperWidth = 210;
-        report.settings.paperHeight = 100;
-        report.detail.height = 10;
-        auto& title = report.detail.add<report::Label>(QStringLiteral("Title"));
-        title.caption = QStringLiteral("Fretes sobre Compras");
-        title.setGeometry(0, 0, 120, 8);
-    }
-    report::Report report;
-};
-
 class FormsPdf : public ::testing::Test {
 protected:
     FormsPdf() { existing.write(QDir(dir.path()).filePath("existente.pdf")); }

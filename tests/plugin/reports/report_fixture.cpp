@@ -7,7 +7,7 @@
 
 #include "host/Exports.h"
 #include "report/generator.h"
-#include "script.h"
+#include "db/statement_splitter.h"
 
 namespace report_test {
 
@@ -30,7 +30,7 @@ FreightReport::FreightReport() {
 void FreightReport::runScript(const QString& path) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    for (const auto& statement : vorkasql::splitScript(QString::fromUtf8(file.readAll())))
+    for (const auto& statement : db::splitStatements(QString::fromUtf8(file.readAll())))
         server.hostExec(statement.text);
 }
 
