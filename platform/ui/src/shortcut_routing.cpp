@@ -46,7 +46,14 @@ bool isInside(const QObject* object, const QWidget* window) {
 }  // namespace
 
 void setContextMenu(QWidget* widget, QMenu* menu) {
-    widget->setProperty(menuProperty, QVariant::fromValue(QPointer<QMenu>(menu)));
+    // Kept as a plain QObject*, cleared when the menu goes: a QPointer<QMenu> in a QVariant would
+    // register a metatype whose data lives in this library, which Qt keeps after an unload.
+    if (const QMenu* previous = contextMenu(widget))
+        QObject::disconnect(previous, &QObject::destroyed, widget, nullptr);
+    widget->setProperty(menuProperty, QVariant::fromValue(static_cast<QObject*>(menu)));
+    if (menu)
+        QObject::connect(menu, &QObject::destroyed, widget,
+                         [widget] { widget->setProperty(menuProperty, QVariant()); });
     widget->setContextMenuPolicy(menu ? Qt::CustomContextMenu : Qt::DefaultContextMenu);
     QObject::disconnect(widget, &QWidget::customContextMenuRequested, nullptr, nullptr);
     if (!menu) return;
@@ -57,7 +64,7 @@ void setContextMenu(QWidget* widget, QMenu* menu) {
 }
 
 QMenu* contextMenu(const QWidget* widget) {
-    return widget->property(menuProperty).value<QPointer<QMenu>>().data();
+    return qobject_cast<QMenu*>(widget->property(menuProperty).value<QObject*>());
 }
 
 QAction* resolveShortcut(const QWidget* focus, const QKeyEvent& key) {

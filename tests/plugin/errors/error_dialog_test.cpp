@@ -179,7 +179,8 @@ TEST_F(ErrorDialog, AccountingErrorsShowTheRecordedRowsInTheInconsistencyWindow)
     EXPECT_TRUE(script.messages.empty());
     EXPECT_EQ(count("vorka_fis.inconsistencia_contabilizacao"), 0);
     EXPECT_TRUE(seen.empty());
-    QCoreApplication::processEvents();  // the released window goes
+    QCoreApplication::sendPostedEvents(nullptr,
+                                       QEvent::DeferredDelete);  // the released window goes
     EXPECT_FALSE(F_ProcessarContabilizacaoInconsistencia);
 }
 

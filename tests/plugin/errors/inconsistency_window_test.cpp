@@ -41,7 +41,6 @@ protected:
             "(3, 'Frigorífico Boi Bom ltda')");
         DBSync(0, server.hostHandle(), 0);
     }
-    ~InconsistencyWindow() override { report::setPrintDialog({}); }
 
     // The separators of a Brazilian desktop.
     testsupport::ScopedDefaultLocale brazil{QLocale(QLocale::Portuguese, QLocale::Brazil)};
@@ -147,12 +146,13 @@ TEST_F(InconsistencyWindow, PrintsTheWholeDescriptionWrappedToThePrinter) {
     const QString pdf = dir + "/Relatorio_inconsistencias.pdf";
     QFile::remove(pdf);
     int dialogs = 0;
-    report::setPrintDialog([&](QPrinter& printer, int) {
+    // The user sends the printout to a PDF file in the print dialog.
+    script.onPrint = [&](ui::PrintChoice& choice) {
         ++dialogs;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
+        choice.output = ui::PrintChoice::Output::PdfFile;
+        choice.fileName = pdf;
         return true;
-    });
+    };
     TF_ProcessarContabilizacaoInconsistencia* window = create();
     window->B_Imprime->click();
     EXPECT_EQ(dialogs, 1);

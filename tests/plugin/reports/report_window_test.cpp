@@ -88,9 +88,11 @@ TEST_F(ReportWindow, OpensReadyWithTheSessionsCompanyTodayAndNoCarrier) {
     EXPECT_EQ(window->focusWidget(), window->DBLookupComboBox1);
     EXPECT_EQ(window->dados.SQL_Original, window->dados.Q_Relatorio.sql());
     // No caption is wider than its widget.
-    for (QWidget* w : window->findChildren<QWidget*>())
-        if (w->isVisible() && (qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w)))
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->isVisible() && (qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w))) {
             EXPECT_LE(w->sizeHint().width(), w->width()) << w->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(ReportWindow, CarrierSearchSetsCodeAndNameOrLeavesThemOnCancel) {
@@ -153,6 +155,7 @@ TEST_F(ReportWindow, RunsRebuildTheSortLinesAndTheCompanyListsAllCompanies) {
     EXPECT_GT(previewPages, 0);
     EXPECT_TRUE(previewTexts.join('\n').contains("Todas"));
     EXPECT_TRUE(previewTexts.join('\n').contains("Transportadora: Zebu Cargas"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(F_Preview);  // released after each preview
 }
 
@@ -178,14 +181,14 @@ TEST_F(ReportWindow, EqualDatesRunAndAnInvertedPeriodWarnsAfterTheQueryRan) {
 
 TEST_F(ReportWindow, APrinterFailureReachesTheErrorDialog) {
     setPeriod(QDate(2025, 3, 1), QDate(2025, 3, 31));
-    window->dados.Rpt_Relatorio.settings.showPrintDialog = false;
-    // A printer that does not exist cannot start.
-    report::setPrintDialog([](report::PrintSetup& setup) {
-        setup.printerName = QStringLiteral("impressora-inexistente");
+    window->dados.Rpt_Relatorio.settings.showPrintDialog = true;
+    // The user picks a printer that cannot start.
+    script.onPrint = [](ui::PrintChoice& choice) {
+        choice.output = ui::PrintChoice::Output::Printer;
+        choice.printerName = QStringLiteral("impressora-inexistente");
         return true;
-    });
+    };
     click(window->B_Imprime);
-    report::setPrintDialog({});
     // The error went to the library's handler, which after DBSync is the error dialog.
     ASSERT_FALSE(script.modalShowings.empty());
     EXPECT_EQ(script.modalShowings.back().className, "TF_Erro");
