@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <ostream>
 
+#include "artefacts.h"
 #include "report/document.h"
 
 // Readable QString values in GoogleTest messages.
@@ -77,16 +78,9 @@ inline int pdfPageCount(const QString& pdf) {
     return -1;
 }
 
-// Where a test may leave files to look at afterwards (the build tree), else a temp dir.
+// Where a test may leave files to look at afterwards.
 inline QString artefactDir() {
-#ifdef FRETE_TEST_BINARY_DIR
-    const QString dir = QStringLiteral(FRETE_TEST_BINARY_DIR);
-#else
-    const QString dir;
-#endif
-    if (dir.isEmpty()) return QDir::tempPath();
-    QDir(dir).mkpath(QStringLiteral("test-artefacts/report"));
-    return dir + QStringLiteral("/test-artefacts/report");
+    return testsupport::artefactDir(QStringLiteral("report"));
 }
 
 }  // namespace report::test

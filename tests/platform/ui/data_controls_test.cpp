@@ -13,6 +13,7 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include "artefacts.h"
 #include "db/db.h"
 #include "i18n/localizer.h"
 #include "i18n/pack_texts.h"
@@ -102,8 +103,7 @@ TEST_F(DataControls, GridTakesExplicitColumnsWithTitlesWidthsFormatsAndSummaries
     // For a person to look at: headings, rows and the footer under their columns.
     grid.setGroupByBoxVisible(true);
     grid.resize(320, 200);
-    const QString dir = QStringLiteral(FRETE_TEST_BINARY_DIR "/artifacts/ui");
-    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString dir = testsupport::artefactDir(QStringLiteral("ui"));
     EXPECT_TRUE(grid.grab().save(dir + "/data_grid_footer.png"));
 }
 

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include "artefacts.h"
 #include "data/DataModule_Library.h"
 #include "errors/InconsistencyWindow.h"
 #include "errors/U_Erro.h"
@@ -288,8 +289,7 @@ TEST_F(ErrorDialog, ScreenshotShowsThreeLinesWithoutScrolling) {
         QCoreApplication::processEvents();  // the memo lays its text out
         EXPECT_FALSE(dialog.Memo1->verticalScrollBar()->isVisible());
         EXPECT_EQ(dialog.Memo1->verticalScrollBar()->maximum(), 0);
-        const QString dir = QStringLiteral(FRETE_TEST_BINARY_DIR "/test-artefacts/errors");
-        QDir().mkpath(dir);
+        const QString dir = testsupport::artefactDir(QStringLiteral("errors"));
         EXPECT_TRUE(dialog.grab().save(dir + "/error-dialog.png"));
     };
     addCatalogueRow("ORDEM_ENCERRADA",

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include "artefacts.h"
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
 #include "host/Exports.h"
 #include "plugin_fixture.h"
@@ -141,8 +142,7 @@ TEST_F(InconsistencyWindow, PrintsTheWholeDescriptionWrappedToThePrinter) {
     logFailure(2, QDate(2025, 12, 2), "Nota Fiscal", "Depois da longa");
     record();
     // Kept in the build tree to be looked at.
-    const QString dir = plugin_test::buildDir() + "/artifacts/errors";
-    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString dir = testsupport::artefactDir(QStringLiteral("errors"));
     const QString pdf = dir + "/Relatorio_inconsistencias.pdf";
     QFile::remove(pdf);
     int dialogs = 0;
@@ -182,8 +182,7 @@ TEST_F(InconsistencyWindow, Screenshot) {
     record();
     TF_ProcessarContabilizacaoInconsistencia* window = create();
     window->show();
-    const QString dir = plugin_test::buildDir() + "/artifacts/errors";
-    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString dir = testsupport::artefactDir(QStringLiteral("errors"));
     EXPECT_TRUE(window->grab().save(dir + "/F_ProcessarContabilizacaoInconsistencia.png"));
     window->release();
 }

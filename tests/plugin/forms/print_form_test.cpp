@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "artefacts.h"
 #include "data/DataModule_Library.h"
 #include "forms/C_Print_Form5.h"
 #include "forms_test_support.h"
@@ -203,8 +204,7 @@ TEST(FormsPrintPicture, APrintableWindowAsTheUserSeesIt) {
     // the strip is white across the top, the window face below it is not
     EXPECT_EQ(picture.pixelColor(470, 2), QColor(Qt::white));
     EXPECT_NE(picture.pixelColor(240, 150), QColor(Qt::white));
-    const QString dir = QStringLiteral(FRETE_TEST_BINARY_DIR "/artifacts");
-    QDir().mkpath(dir);
+    const QString dir = testsupport::artefactDir(QStringLiteral("forms"));
     EXPECT_TRUE(picture.save(dir + "/print_form.png"));
 }
 

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <functional>
 
+#include "artefacts.h"
 #include "i18n/localizer.h"
 #include "lookup/C_PesquisaGlobal.h"
 #include "test_server.h"
@@ -346,8 +347,7 @@ TEST_F(GlobalSearch, ABrokenFilterShowsErroNoFiltroAndRestoresTheStatement) {
 }
 
 TEST_F(GlobalSearch, Screenshot) {
-    const QString dir = QStringLiteral(FRETE_TEST_BINARY_DIR "/artifacts/lookup");
-    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString dir = testsupport::artefactDir(QStringLiteral("lookup"));
     TF_PesquisaGlobal dialog;
     open(dialog, [&](TF_PesquisaGlobal& d) {
         QTest::keyClicks(d.Word_Search, "a");

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <functional>
 
+#include "artefacts.h"
 #include "i18n/localizer.h"
 #include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"
@@ -357,8 +358,7 @@ TEST_F(WordSearch, TheOlderDialogSearchesFromEveryPanelControlAndOnlyLists) {
 
 // Both dialogs with rows, saved where a person can look at them.
 TEST_F(WordSearch, Screenshots) {
-    const QString dir = QStringLiteral(FRETE_TEST_BINARY_DIR "/artifacts/lookup");
-    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString dir = testsupport::artefactDir(QStringLiteral("lookup"));
     TF_PesquisaGlobal5 five;
     openCarriers5(five, [&](TF_PesquisaGlobal5& d) {
         QTest::keyClicks(d.Word_Search, "b");

@@ -2,6 +2,7 @@
 // bad input ending in one clear line, a non-zero exit and no file.
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -66,6 +67,22 @@ TEST_F(HeadlessRun, WritesTheReportUnderAnyLocale) {
     QFile workbook(xlsx);
     ASSERT_TRUE(workbook.open(QIODevice::ReadOnly));
     EXPECT_TRUE(workbook.read(2) == "PK");
+}
+
+// Pictures for people: the filled window, the carrier search with its rows and the preview's
+// first and last page, each a real image of the window's size.
+TEST_F(HeadlessRun, ScreenshotsShowTheWindowTheSearchAndBothEndsOfThePreview) {
+    const QString pictures = dir.filePath("imagens");
+    const HostRun result =
+        run(march + QStringList{"--carrier", "72", "--summary", "--screenshots", pictures});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QStringList names{"1-parametros.png", "2-pesquisa-transportadora.png",
+                            "3-previa-primeira-pagina.png", "4-previa-ultima-pagina.png"};
+    EXPECT_EQ(QDir(pictures).entryList(QDir::Files, QDir::Name), names);
+    QImage window(QDir(pictures).filePath(names[0]));
+    EXPECT_EQ(window.size(), QSize(530, 280));
+    for (const QString& name : names.mid(1))
+        EXPECT_GT(QImage(QDir(pictures).filePath(name)).width(), 400) << name.toStdString();
 }
 
 TEST_F(HeadlessRun, BadInputIsOneLineNonZeroAndNoFile) {
