@@ -165,12 +165,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : ui::Form(parent) {
     titles.setBold(true);
     DBGrid1->view()->horizontalHeader()->setFont(titles);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(Panel_ToolBar);
-    column->addWidget(Panel1);
-    column->addWidget(DBGrid1, 1);
+    pesquisa::stackPanels(this, Panel_ToolBar, Panel1, DBGrid1);
 
     // Context menus: the grid's and the filter panel's. The form has none, so F3 and Esc do
     // nothing inside the filter panel.

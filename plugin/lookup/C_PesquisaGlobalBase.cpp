@@ -115,6 +115,15 @@ ToolBarPanel toolBarPanel(QWidget* form, const QString& toolBarName) {
     return parts;
 }
 
+void stackPanels(QWidget* form, QWidget* toolBar, QWidget* filter, QWidget* grid) {
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(toolBar);
+    column->addWidget(filter);
+    column->addWidget(grid, 1);
+}
+
 }  // namespace pesquisa
 
 namespace {
@@ -218,12 +227,7 @@ TF_PesquisaGlobalBase::TF_PesquisaGlobalBase(const Variant& variant, QWidget* pa
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setDataSource(&DataSource1);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(Panel_ToolBar);
-    column->addWidget(Panel1);
-    column->addWidget(DBGrid1, 1);
+    pesquisa::stackPanels(this, Panel_ToolBar, Panel1, DBGrid1);
 
     // Context menus and their shortcuts, resolved along the focus chain.
     PopupMenu1 = new QMenu(this);

@@ -69,6 +69,9 @@ struct ToolBarPanel {
     QHBoxLayout* tools;  // the tool bar's row of buttons
 };
 ToolBarPanel toolBarPanel(QWidget* form, const QString& toolBarName);
+// The dialogs' layout: the toolbar panel, the filter panel and the grid below, which takes the
+// rest of the height.
+void stackPanels(QWidget* form, QWidget* toolBar, QWidget* filter, QWidget* grid);
 
 }  // namespace pesquisa
 
