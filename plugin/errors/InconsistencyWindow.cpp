@@ -27,6 +27,7 @@ void showWindow() {
     const auto release = qScopeGuard([&window] {
         if (window) window->release();
     });
+    window->raiseCreationError();
     window->showModal();
 }
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "data/QueryHelpers.h"
 #include "report/print.h"
@@ -207,6 +208,18 @@ void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject* Sender) {
     const auto today = [] { return text::dateToStr(db::fromDayCount(DataHoraServidor()).date()); };
     sPeriodoContabil = today() + QStringLiteral(" a ");
     sPeriodoContabil += today();
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::formCreated() {
+    try {
+        FormCreate(this);
+    } catch (...) {
+        creationError_ = std::current_exception();
+    }
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::raiseCreationError() {
+    if (creationError_) std::rethrow_exception(std::exchange(creationError_, nullptr));
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::FormShow(QObject* Sender) {

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <exception>
 
 #include "db/db.h"
 #include "forms/C_Form5.h"
@@ -47,8 +48,18 @@ public:
     void B_ImprimeClick(QObject* Sender);
     void RelatorioBeforePrint(QObject* Sender);
 
+    // Raises the error that the creation handlers met, if any; whoever creates the window calls
+    // it before using the window. The window is made while the error dialog handles an
+    // accounting error, so a failed lookup leaves the creation rather than going to the
+    // exception handler inside that handling.
+    void raiseCreationError();
+
+protected:
+    void formCreated() override;
+
 private:
     void buildReport();
+    std::exception_ptr creationError_;
 };
 
 extern QPointer<TF_ProcessarContabilizacaoInconsistencia> F_ProcessarContabilizacaoInconsistencia;
