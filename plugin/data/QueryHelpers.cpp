@@ -48,16 +48,20 @@ std::optional<QImage> LogotipoEmpresa() {
         if (query.eof()) return std::nullopt;
         const db::Field logo = query.fieldByName(QStringLiteral("LOGOTIPO"));
         if (logo.isNull()) return std::nullopt;
-        QByteArray bytes = logo.asBytes();
-        QBuffer buffer(&bytes);
-        QImageReader reader(&buffer, "BMP");
-        reader.setDecideFormatFromContent(false);
-        QImage image;
-        if (!bytes.startsWith("BM") || !reader.read(&image)) return std::nullopt;
-        return image;
+        return LogotipoDeBytes(logo.asBytes());
     } catch (...) {
         return std::nullopt;
     }
+}
+
+std::optional<QImage> LogotipoDeBytes(QByteArray bytes) {
+    if (!bytes.startsWith("BM")) return std::nullopt;
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, "BMP");
+    reader.setDecideFormatFromContent(false);
+    QImage image;
+    if (!reader.read(&image)) return std::nullopt;
+    return image;
 }
 
 QVariant BuscaValor(const QString& table, const QString& column, const QString& keyColumn,

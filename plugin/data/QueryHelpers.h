@@ -12,6 +12,8 @@ QString NomeEmpresa(double code);
 
 // Logo of the session's current company when it is a BMP image; none otherwise, silently.
 std::optional<QImage> LogotipoEmpresa();
+// The logo column's bytes decoded: an image only for a readable BMP, none otherwise.
+std::optional<QImage> LogotipoDeBytes(QByteArray bytes);
 
 // First column of the first row of `table` whose `keyColumn` equals `key` (bound as text) and
 // that meets `condition` when given; Null without a row. The names and the condition are SQL

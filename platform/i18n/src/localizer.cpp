@@ -157,6 +157,14 @@ bool Localizer::loadFromFile(const QString& path, QString* error) {
     return parse(content, error ? &why : nullptr) ? true : fail(why);
 }
 
+bool Localizer::loadFromBytes(QByteArrayView content, QString* error) {
+    if (content.size() > maxFileBytes) {
+        if (error) *error = QStringLiteral("larger than %1 bytes").arg(maxFileBytes);
+        return false;
+    }
+    return parse(content, error);
+}
+
 bool Localizer::parse(QByteArrayView content, QString* error) {
     auto fail = [&](qsizetype lineNumber, const QString& why) {
         if (error) *error = QStringLiteral("line %1: %2").arg(lineNumber).arg(why);

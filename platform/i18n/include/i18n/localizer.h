@@ -33,6 +33,9 @@ public:
     // changes and `error` (when given) names the file and says why, with the line if one is
     // wrong.
     bool loadFromFile(const QString& path, QString* error = nullptr);
+    // The same over a file's content already in memory (at most maxFileBytes); `error` names
+    // the line.
+    bool loadFromBytes(QByteArrayView content, QString* error = nullptr);
 
     int translationCount() const { return static_cast<int>(translations_.size()); }
     QStringList translationNames() const;
