@@ -1,10 +1,14 @@
 #include <QHash>
 #include <QLocale>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
+#include <mutex>
 
+#include "db/census.h"
 #include "db/db.h"
 #include "db/driver.h"
+#include "fault_hook.h"
 #include "text/format.h"
 #include "value_text.h"
 
@@ -32,6 +36,47 @@ void Param::setAsDateTime(const QDateTime& v) {
 void Param::clear() {
     type_ = ParamType::Null;
     value_ = QVariant();
+}
+
+// ---------------------------------------------------------------------------------------
+// Census of open data sets
+
+namespace {
+struct OpenDataSets {
+    std::mutex mutex;
+    std::vector<const Query*> queries;  // in order of opening
+};
+
+OpenDataSets& openRegistry() {
+    static OpenDataSets registry;
+    return registry;
+}
+
+void countOpen(const Query* query) {
+    OpenDataSets& r = openRegistry();
+    std::lock_guard lock(r.mutex);
+    r.queries.push_back(query);
+}
+
+void countClosed(const Query* query) {
+    OpenDataSets& r = openRegistry();
+    std::lock_guard lock(r.mutex);
+    r.queries.erase(std::remove(r.queries.begin(), r.queries.end(), query), r.queries.end());
+}
+}  // namespace
+
+int openDataSetCount() {
+    OpenDataSets& r = openRegistry();
+    std::lock_guard lock(r.mutex);
+    return static_cast<int>(r.queries.size());
+}
+
+QStringList openDataSets() {
+    OpenDataSets& r = openRegistry();
+    std::lock_guard lock(r.mutex);
+    QStringList texts;
+    for (const Query* query : r.queries) texts << query->sqlText().simplified().left(80);
+    return texts;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -105,6 +150,7 @@ driver::Statement& Query::Impl::run(const QString& alias, const QString& text) {
         preparedOn = db->handle();
         preparedText = text;
     }
+    detail::beforeStatement(text);
     try {
         statement->execute(bindValues());
     } catch (...) {
@@ -208,6 +254,7 @@ void Query::open() {
     d.recordNo = 0;
     d.bof = true;
     d.active = true;
+    countOpen(this);
     d.database->registerDataSet(this);
     if (afterOpen) afterOpen(*this);
 }
@@ -216,6 +263,7 @@ void Query::close() {
     Impl& d = *impl_;
     if (!d.active) return;
     d.active = false;
+    countClosed(this);
     if (d.statement) d.statement->close();
     d.rows.clear();
     d.rows.shrink_to_fit();
