@@ -1,5 +1,7 @@
-// The engine's entries into its drivers (db/driver.h); the embedded driver is the only one.
+// The engine's entries into its drivers (db/driver.h): a PostgreSQL connection URI as the server
+// name selects the PostgreSQL driver, anything else is an embedded server directory.
 #include "db/driver.h"
+#include "pg_driver.h"
 #include "sqlite_driver.h"
 #include "tokenizer.h"
 
@@ -9,6 +11,8 @@ std::unique_ptr<Connection> openConnection(const ParamList& params) {
     const QString driverName = params.value(QStringLiteral("DRIVER"));
     if (!driverName.isEmpty() && !sqlite::isEmbeddedDriverName(driverName))
         throw Error(QStringLiteral("Unknown database driver \"%1\"").arg(driverName));
+    if (postgres::isServerUri(params.value(QStringLiteral("SERVER NAME"))))
+        return postgres::openConnection(params);
     return sqlite::openConnection(params);
 }
 

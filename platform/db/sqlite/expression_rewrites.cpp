@@ -160,6 +160,74 @@ void appendWords(Level& out, std::initializer_list<Token> tokens) {
 // where IS matches NULL with NULL. Any other x is evaluated once, by a function that gives the
 // position of the first matching search value: CASE ora_decode(x, s1, ...) WHEN 1 THEN (r1)
 // ... END. Copying a large x into every WHEN would grow nested DECODEs exponentially.
+bool isNullLiteral(const Level& arg) {
+    int sig = 0;
+    bool null = false;
+    for (const Node& n : arg)
+        if (!n.isTrivia()) {
+            ++sig;
+            null = nodeWord(n, QLatin1StringView("NULL"));
+        }
+    return sig == 1 && null;
+}
+
+// PostgreSQL: a simple x is repeated, CASE WHEN (x) IS NOT DISTINCT FROM (s1) THEN (r1) ...;
+// any other x is evaluated once, CASE (x) WHEN (s1) THEN (r1) ..., where a search value that
+// is the literal NULL matches by CASE WHEN (x) IS NULL: a search expression that only turns out
+// NULL when run does not match a NULL x there, as it would in Oracle.
+Level decodeToPostgresCase(const std::vector<Level>& args) {
+    Level out;
+    out.push_back(Node{word(QStringLiteral("CASE"))});
+    const bool simple = isSimpleOperand(args[0]);
+    bool nullSearch = false;
+    for (size_t k = 1; k + 1 < args.size(); k += 2)
+        nullSearch = nullSearch || isNullLiteral(args[k]);
+    const bool searched = simple;
+    if (!searched) {
+        appendWords(out, {space()});
+        out.push_back(groupOf(args[0]));
+    }
+    size_t k = 1;
+    for (; k + 1 < args.size(); k += 2) {
+        appendWords(out, {space(), word(QStringLiteral("WHEN")), space()});
+        if (searched) {
+            out.push_back(groupOf(args[0]));
+            appendWords(out, {space(), word(QStringLiteral("IS NOT DISTINCT FROM")), space()});
+            out.push_back(groupOf(args[k]));
+        } else if (isNullLiteral(args[k])) {
+            // Never true in a simple CASE; the NULL branch is written before the CASE below.
+            out.push_back(Node{word(QStringLiteral("NULL"))});
+        } else {
+            out.push_back(groupOf(args[k]));
+        }
+        appendWords(out, {space(), word(QStringLiteral("THEN")), space()});
+        out.push_back(groupOf(args[k + 1]));
+    }
+    if (k < args.size()) {
+        appendWords(out, {space(), word(QStringLiteral("ELSE")), space()});
+        out.push_back(groupOf(args[k]));
+    }
+    out.push_back(Node{space()});
+    out.push_back(Node{word(QStringLiteral("END"))});
+    if (searched || !nullSearch) return out;
+    // x matched against the literal NULL: the first such branch, tested before the rest.
+    Level result;
+    for (size_t n = 1; n + 1 < args.size(); n += 2) {
+        if (!isNullLiteral(args[n])) continue;
+        appendWords(result,
+                    {word(QStringLiteral("CASE")), space(), word(QStringLiteral("WHEN")), space()});
+        result.push_back(groupOf(args[0]));
+        appendWords(result, {space(), word(QStringLiteral("IS NULL")), space(),
+                             word(QStringLiteral("THEN")), space()});
+        result.push_back(groupOf(args[n + 1]));
+        appendWords(result, {space(), word(QStringLiteral("ELSE")), space()});
+        result.push_back(groupOf(std::move(out)));
+        appendWords(result, {space(), word(QStringLiteral("END"))});
+        break;
+    }
+    return result;
+}
+
 Level decodeToCase(const std::vector<Level>& args) {
     Level out;
     out.push_back(Node{word(QStringLiteral("CASE"))});
@@ -196,7 +264,7 @@ Level decodeToCase(const std::vector<Level>& args) {
     return out;
 }
 
-void rewriteDecode(Level& level) {
+void rewriteDecode(Level& level, Target target) {
     Level out;
     out.reserve(level.size());
     for (int i = 0; i < static_cast<int>(level.size()); ++i) {
@@ -210,7 +278,7 @@ void rewriteDecode(Level& level) {
             out.push_back(std::move(level[i]));
             continue;
         }
-        append(out, decodeToCase(args));
+        append(out, target == Target::Postgres ? decodeToPostgresCase(args) : decodeToCase(args));
         i = g;
     }
     level = std::move(out);
@@ -366,9 +434,43 @@ Level termNodes(const Level& level, const ChainParser& parser, std::pair<int, in
     return callOver(QLatin1String(dialect::kArithmetic), std::move(factors), &term.operators);
 }
 
+// PostgreSQL: a term as written, or with each division made exact: ((a * b))::numeric / c.
+Level postgresTermNodes(const Level& level, const ChainParser& parser, std::pair<int, int> r) {
+    const Operation term = parser.term(r.first);
+    if (term.end != r.second ||
+        std::none_of(term.operators.begin(), term.operators.end(),
+                     [](const QString& o) { return o == QLatin1String("/"); }))
+        return range(level, r);
+    Level acc = range(level, term.operands[0]);
+    for (size_t k = 1; k < term.operands.size(); ++k) {
+        const QString& op = term.operators[k - 1];
+        Level next;
+        if (op == QLatin1String("/")) {
+            Level cast{groupOf(std::move(acc))};
+            appendWords(cast, {space(), word(QStringLiteral("AS")), space(),
+                               word(QStringLiteral("numeric"))});
+            next = Level{Node{word(QStringLiteral("CAST"))}, groupOf(std::move(cast))};
+        } else {
+            next = Level{groupOf(std::move(acc))};
+        }
+        appendWords(next, {space(), symbol(op), space()});
+        append(next, range(level, term.operands[k]));
+        acc = std::move(next);
+    }
+    return acc;
+}
+
+// PostgreSQL: Oracle's a || b || c ignores NULL operands and gives NULL only for an empty
+// result: NULLIF(concat(a, b, c), '').
+Level postgresConcat(std::vector<Level> operands) {
+    Level args = callOver(QStringLiteral("concat"), std::move(operands), nullptr);
+    appendWords(args, {symbol(QStringLiteral(",")), space(), stringLiteral(QString())});
+    return Level{Node{word(QStringLiteral("NULLIF"))}, groupOf(std::move(args))};
+}
+
 // The operands of every CASE body are independent expressions.
-void rewriteOperators(Level& level);
-void rewriteCaseBodies(Level& level) {
+void rewriteOperators(Level& level, Target target);
+void rewriteCaseBodies(Level& level, Target target) {
     Level out;
     out.reserve(level.size());
     for (int i = 0; i < static_cast<int>(level.size()); ++i) {
@@ -379,7 +481,7 @@ void rewriteCaseBodies(Level& level) {
         }
         Level inner(std::make_move_iterator(level.begin() + i + 1),
                     std::make_move_iterator(level.begin() + end - 1));
-        rewriteOperators(inner);
+        rewriteOperators(inner, target);
         out.push_back(std::move(level[i]));
         append(out, inner);
         out.push_back(std::move(level[end - 1]));
@@ -391,14 +493,49 @@ void rewriteCaseBodies(Level& level) {
 // Oracle gives || the precedence of + and -, ignores NULL operands of ||, divides exactly,
 // refuses text that is no number (ORA-01722) and adds days to dates. Every arithmetic
 // operation becomes ora_arith(a, '+', b, ...), every chain of || alone ora_concat(a, b, ...).
-void rewriteOperators(Level& level) {
-    rewriteCaseBodies(level);
+// PostgreSQL keeps its own operators apart from || and division (see postgresTermNodes,
+// postgresConcat); a chain mixing || with + or - is folded left to right.
+void rewritePostgresChain(Level& out, std::vector<Level> terms, const std::vector<QString>& ops) {
+    const bool anyConcat = std::any_of(ops.begin(), ops.end(),
+                                       [](const QString& o) { return o == QLatin1String("||"); });
+    if (!anyConcat) {
+        for (size_t k = 0; k < terms.size(); ++k) {
+            if (k > 0) appendWords(out, {space(), symbol(ops[k - 1]), space()});
+            append(out, terms[k]);
+        }
+        return;
+    }
+    if (std::all_of(ops.begin(), ops.end(),
+                    [](const QString& o) { return o == QLatin1String("||"); })) {
+        append(out, postgresConcat(std::move(terms)));
+        return;
+    }
+    Level acc = std::move(terms[0]);
+    for (size_t k = 1; k < terms.size(); ++k) {
+        if (ops[k - 1] == QLatin1String("||")) {
+            std::vector<Level> pair;
+            pair.push_back(std::move(acc));
+            pair.push_back(std::move(terms[k]));
+            acc = postgresConcat(std::move(pair));
+        } else {
+            Level next{groupOf(std::move(acc))};
+            appendWords(next, {space(), symbol(ops[k - 1]), space()});
+            append(next, terms[k]);
+            acc = std::move(next);
+        }
+    }
+    append(out, acc);
+}
+
+void rewriteOperators(Level& level, Target target) {
+    const bool pg = target == Target::Postgres;
+    rewriteCaseBodies(level, target);
     ChainParser parser(level);
     Level out;
     int i = 0;
     while (i < static_cast<int>(level.size())) {
         const Node& node = level[i];
-        if (nodeSymbol(node, QLatin1StringView("/"))) {
+        if (nodeSymbol(node, QLatin1StringView("/")) && !pg) {
             // A division the parser could not read still divides exactly.
             appendWords(out,
                         {symbol(QStringLiteral("*")), space(),
@@ -418,8 +555,11 @@ void rewriteOperators(Level& level) {
             continue;
         }
         std::vector<Level> terms;
-        for (const auto& r : c.operands) terms.push_back(termNodes(level, parser, r));
-        if (c.operators.empty()) {
+        for (const auto& r : c.operands)
+            terms.push_back(pg ? postgresTermNodes(level, parser, r) : termNodes(level, parser, r));
+        if (pg) {
+            rewritePostgresChain(out, std::move(terms), c.operators);
+        } else if (c.operators.empty()) {
             append(out, terms.front());
         } else if (std::all_of(c.operators.begin(), c.operators.end(),
                                [](const QString& o) { return o == QLatin1String("||"); })) {
@@ -433,19 +573,19 @@ void rewriteOperators(Level& level) {
     level = std::move(out);
 }
 
-void rewriteLevel(Level& level) {
+void rewriteLevel(Level& level, Target target) {
     for (Node& node : level)
-        if (node.group) rewriteLevel(node.children);
-    rewriteDecode(level);
-    rewriteOperators(level);
+        if (node.group) rewriteLevel(node.children, target);
+    rewriteDecode(level, target);
+    rewriteOperators(level, target);
 }
 
 }  // namespace
 
-QString rewriteExpressions(const Tokens& t) {
+QString rewriteExpressions(const Tokens& t, Target target) {
     size_t pos = 0;
     Level tree = buildTree(t, pos, false);
-    rewriteLevel(tree);
+    rewriteLevel(tree, target);
     QString sql;
     Emitter emitter(sql);
     flatten(tree, emitter);

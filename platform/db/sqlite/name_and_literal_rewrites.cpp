@@ -23,9 +23,31 @@ bool isNumericText(const QString& text) {
     return number.match(text).hasMatch();
 }
 
+// A quoted name in capitals names what an unquoted name does; PostgreSQL folds those to
+// lower case. Names with other characters (a column heading "TRIM(USER)") stay as written.
+bool isUpperPlainName(const QString& name) {
+    if (name.isEmpty() || !(name[0].isLetter() || name[0] == QLatin1Char('_'))) return false;
+    for (QChar c : name)
+        if (!(c.isUpper() || c.isDigit() || c == QLatin1Char('_') || c == QLatin1Char('$')))
+            return false;
+    return true;
+}
+
+// A package function SCHEMA.PACKAGE.FUNCTION is the server's schema.package__function.
+QString postgresRoutineName(const QString& dotted) {
+    QStringList parts = dotted.toLower().split(QLatin1Char('.'));
+    if (parts.size() >= 3) {
+        const QString function = parts.takeLast();
+        parts.last() += QStringLiteral("__") + function;
+    }
+    return parts.join(QLatin1Char('.'));
+}
+
 }  // namespace
 
-Tokens rewriteTokens(const Tokens& t, const QStringList& parameterless, RewriteFacts& facts) {
+Tokens rewriteTokens(const Tokens& t, const QStringList& parameterless, RewriteFacts& facts,
+                     Target target, const QStringList& sessionTables) {
+    const bool pg = target == Target::Postgres;
     Tokens out;
     out.reserve(t.size() + 16);
     const int n = static_cast<int>(t.size());
@@ -41,7 +63,18 @@ Tokens rewriteTokens(const Tokens& t, const QStringList& parameterless, RewriteF
         if (tok.kind == TokenKind::Parameter) {
             const QString name = parameterName(tok).toUpper();
             addParameter(name);
-            out.push_back({TokenKind::Parameter, QLatin1Char(':') + name, tok.line});
+            if (pg) {
+                // One number per name, in order of first appearance.
+                const qsizetype index = facts.parameters.indexOf(name) + 1;
+                out.push_back(
+                    {TokenKind::Parameter, QLatin1Char('$') + QString::number(index), tok.line});
+            } else {
+                out.push_back({TokenKind::Parameter, QLatin1Char(':') + name, tok.line});
+            }
+            continue;
+        }
+        if (pg && tok.kind == TokenKind::Quoted && isUpperPlainName(unquote(tok))) {
+            out.push_back(quoted(unquote(tok).toLower()));
             continue;
         }
         if (tok.kind == TokenKind::String && tok.text == QLatin1String("''")) {
@@ -69,10 +102,17 @@ Tokens rewriteTokens(const Tokens& t, const QStringList& parameterless, RewriteF
             out.push_back(tok);
             continue;
         }
+        // PostgreSQL: a date literal is a typed timestamp literal.
+        auto dateLiteral = [&](const QString& text) {
+            if (pg) {
+                out.push_back(word(QStringLiteral("TIMESTAMP")));
+                out.push_back(space());
+            }
+            out.push_back(stringLiteral(text));
+        };
         if (tok.isWord(QLatin1StringView("DATE")) && next >= 0 &&
             t[next].kind == TokenKind::String) {
-            out.push_back(stringLiteral(
-                normalisedDateLiteral(unquote(t[next]), QStringLiteral("YYYY-MM-DD"))));
+            dateLiteral(normalisedDateLiteral(unquote(t[next]), QStringLiteral("YYYY-MM-DD")));
             i = next;
             continue;
         }
@@ -85,11 +125,12 @@ Tokens rewriteTokens(const Tokens& t, const QStringList& parameterless, RewriteF
                                      (b < 0 || t[b].kind == TokenKind::String) &&
                                      sigIs(t, close, QLatin1StringView(")"));
             if (literalArgs) {
-                out.push_back(stringLiteral(
-                    normalisedDateLiteral(unquote(t[a]), b >= 0 ? unquote(t[b]) : QString())));
+                dateLiteral(
+                    normalisedDateLiteral(unquote(t[a]), b >= 0 ? unquote(t[b]) : QString()));
                 i = close;
             } else {
-                out.push_back(word(QLatin1String(dialect::kToDate)));
+                // PostgreSQL: orafce's TO_DATE reads Oracle's formats and gives a timestamp.
+                out.push_back(pg ? tok : word(QLatin1String(dialect::kToDate)));
             }
             continue;
         }
@@ -114,6 +155,23 @@ Tokens rewriteTokens(const Tokens& t, const QStringList& parameterless, RewriteF
         }
         const int afterChain = nextSig(t, end);
         const bool call = sigIs(t, afterChain, QLatin1StringView("("));
+        if (end != i && pg) {
+            // PostgreSQL has no three-part names: packages are name prefixes. A session table
+            // is the connection's temporary table.
+            const QString upper = dotted.toUpper();
+            const bool known = isKnownFunction(dotted, parameterless);
+            if (!call && sessionTables.contains(upper)) {
+                out.push_back(word(QStringLiteral("pg_temp.") +
+                                   upper.section(QLatin1Char('.'), -1).toLower()));
+            } else if (call || known) {
+                out.push_back(word(postgresRoutineName(dotted)));
+                if (!call) out.push_back(word(QStringLiteral("()")));
+            } else {
+                for (int k = i; k <= end; ++k) out.push_back(t[k]);
+            }
+            i = end;
+            continue;
+        }
         if (end != i) {
             const int parts = static_cast<int>(dotted.count(QLatin1Char('.'))) + 1;
             const bool definition =
@@ -135,16 +193,30 @@ Tokens rewriteTokens(const Tokens& t, const QStringList& parameterless, RewriteF
         }
         const bool followedByDot = sigIs(t, next, QLatin1StringView("."));
         if (!call && !followedByDot && tok.isWord(QLatin1StringView("USER"))) {
-            out.push_back(word(QLatin1String(dialect::kUser) + QStringLiteral("()")));
+            // Logins are server roles named in capitals.
+            out.push_back(word(pg ? QStringLiteral("CAST(current_user AS varchar)")
+                                  : QLatin1String(dialect::kUser) + QStringLiteral("()")));
             continue;
         }
         if (!call && !followedByDot && tok.isWord(QLatin1StringView("SYSDATE"))) {
-            out.push_back({TokenKind::Parameter,
-                           QLatin1Char(':') + QLatin1String(dialect::kSysdateParameter)});
+            if (pg) {
+                // The local time when the statement started, in whole seconds as Oracle's DATE.
+                out.push_back(word(QStringLiteral(
+                    "CAST(date_trunc('second', statement_timestamp()) AS timestamp(0))")));
+            } else {
+                out.push_back({TokenKind::Parameter,
+                               QLatin1Char(':') + QLatin1String(dialect::kSysdateParameter)});
+            }
             continue;
         }
         if (call && tok.isWord(QLatin1StringView("NVL"))) {
-            out.push_back(word(QStringLiteral("ifnull")));
+            // COALESCE settles the type of its arguments as a CASE does; orafce's NVL wants
+            // both of one type.
+            out.push_back(word(pg ? QStringLiteral("COALESCE") : QStringLiteral("ifnull")));
+            continue;
+        }
+        if (pg && tok.isWord(QLatin1StringView("MINUS"))) {
+            out.push_back(word(QStringLiteral("EXCEPT")));
             continue;
         }
         out.push_back(tok);

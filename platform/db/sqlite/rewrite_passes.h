@@ -1,4 +1,5 @@
-// Token helpers and the passes of the Oracle-to-SQLite rewriter; internal to the driver.
+// Token helpers and the passes of the Oracle-dialect rewriter (SQLite and PostgreSQL targets);
+// internal to the engine's drivers.
 #pragma once
 
 #include <QString>
@@ -44,13 +45,18 @@ void checkNesting(const Tokens& t);
 // names and date columns.
 void nameSelectLists(Tokens& t, RewriteFacts& facts, const QStringList& parameterless);
 // Parameters, '' as NULL, exact division, DATE/TO_DATE literals, DELETE without FROM,
-// package calls, parameterless functions, USER, SYSDATE, NVL.
-Tokens rewriteTokens(const Tokens& t, const QStringList& parameterless, RewriteFacts& facts);
+// package calls, parameterless functions, USER, SYSDATE, NVL; for PostgreSQL also $n
+// parameters, session tables, MINUS and upper-case quoted names.
+Tokens rewriteTokens(const Tokens& t, const QStringList& parameterless, RewriteFacts& facts,
+                     Target target = Target::Sqlite, const QStringList& sessionTables = {});
+// PostgreSQL: a subquery in a FROM list gets the alias PostgreSQL 15 requires.
+void aliasFromSubqueries(Tokens& t);
 // ORDER BY items sort NULLs last ascending and first descending.
 void orderNullsOracleStyle(Tokens& t);
 // A column compared with a numeric string literal compares as a number when it holds one.
 void compareNumericLiteralsAsOracle(Tokens& t);
 // DECODE to CASE, and || with Oracle's precedence and NULL handling; returns the text.
-QString rewriteExpressions(const Tokens& t);
+// PostgreSQL: arithmetic stays as written except exact division.
+QString rewriteExpressions(const Tokens& t, Target target = Target::Sqlite);
 
 }  // namespace db::sqlite::rewrite

@@ -1,5 +1,5 @@
-// Token-level rewriting of one Oracle-dialect statement into SQLite's dialect. A pure
-// function of its input: it runs nothing and records what it learnt about the statement.
+// Token-level rewriting of one Oracle-dialect statement into SQLite's or PostgreSQL's dialect.
+// A pure function of its input: it runs nothing and records what it learnt about the statement.
 #pragma once
 
 #include <QHash>
@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <vector>
 
 namespace db::sqlite {
 
@@ -20,11 +21,20 @@ struct RewriteFacts {
     // when they always are (SYSDATE, TO_DATE, DATE literal), or to the parameter name whose
     // bound type decides (":DATA_INICIAL P_DATA_INICIAL").
     QHash<QString, QString> dateColumns;
+    // PostgreSQL: values of parameters the rewriter made of literals (a role's password), by
+    // name. Kept in memory for the call only; never part of the statement text.
+    QHash<QString, QString> literalParameters;
 };
+
+// The dialect written.
+enum class Target { Sqlite, Postgres };
 
 struct RewriteResult {
     QString sql;
     RewriteFacts facts;
+    // PostgreSQL: the steps of an anonymous block, each a statement with parameters $1.. of
+    // its own, run in order, all or nothing. `sql` then shows them joined by ";".
+    std::vector<RewriteResult> steps;
 };
 
 // Names of the SQL functions the rewritten text calls; the driver registers them.
@@ -47,6 +57,10 @@ inline constexpr const char* kDecode = "ora_decode";
 // Throws db::Error for a TO_DATE literal that does not match its format, a comment, string
 // or quoted name left open, nesting deeper than the rewriter follows, and a "/" without its
 // left operand.
-RewriteResult rewriteStatement(QStringView oracleSql, const QStringList& parameterlessFunctions);
+// `sessionTables`: dotted names in capitals of the connection's private tables (PostgreSQL:
+// they become pg_temp.<table>).
+RewriteResult rewriteStatement(QStringView oracleSql, const QStringList& parameterlessFunctions,
+                               Target target = Target::Sqlite,
+                               const QStringList& sessionTables = {});
 
 }  // namespace db::sqlite

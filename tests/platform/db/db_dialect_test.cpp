@@ -1,4 +1,5 @@
-// Oracle semantics that show in results, run through the engine on a scratch server.
+// Oracle semantics that show in results, run through the engine on a scratch server: the
+// embedded server and PostgreSQL, from one table of cases.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,8 +9,10 @@
 
 namespace {
 
-class DbDialect : public ::testing::Test {
+class DbDialect : public ::testing::TestWithParam<dbtest::Server> {
 protected:
+    DbDialect() : server(GetParam()) {}
+    bool onPostgres() const { return GetParam() == dbtest::Server::Postgres; }
     void SetUp() override {
         server.exec(
             QStringLiteral("INSERT INTO APP.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, "
@@ -30,9 +33,12 @@ struct Case {
     const char* name;
     const char* sql;
     QStringList expected;
+    // Where PostgreSQL gives another result on purpose: why, and what it gives.
+    const char* postgresReason = nullptr;
+    QStringList onPostgres = {};
 };
 
-TEST_F(DbDialect, ResultsMatchOracle) {
+TEST_P(DbDialect, ResultsMatchOracle) {
     const Case cases[] = {
         {"decode matches null with null",
          "SELECT DECODE(NULL, NULL, 'null', 'other') FROM DUAL",
@@ -126,11 +132,19 @@ TEST_F(DbDialect, ResultsMatchOracle) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(server.rows(QString::fromUtf8(c.sql)), c.expected);
+        const bool differs = onPostgres() && c.postgresReason;
+        QStringList rows;
+        try {
+            rows = server.rows(QString::fromUtf8(c.sql));
+        } catch (const db::Error& e) {
+            rows = QStringList{QStringLiteral("error: ") + e.message()};
+        }
+        EXPECT_EQ(rows.join(QLatin1Char('\n')).toStdString(),
+                  (differs ? c.onPostgres : c.expected).join(QLatin1Char('\n')).toStdString());
     }
 }
 
-TEST_F(DbDialect, TextThatIsNoNumberComparedWithNumbersFails) {
+TEST_P(DbDialect, TextThatIsNoNumberComparedWithNumbersFails) {
     try {
         server.rows(QStringLiteral(
             "SELECT * FROM (SELECT 0 \"Código\" FROM DUAL) WHERE \"Código\" < 'abc'"));
@@ -140,7 +154,7 @@ TEST_F(DbDialect, TextThatIsNoNumberComparedWithNumbersFails) {
     }
 }
 
-TEST_F(DbDialect, InvalidOperandsAndOpenTextFailAsOnOracle) {
+TEST_P(DbDialect, InvalidOperandsAndOpenTextFailAsOnOracle) {
     const struct {
         const char* sql;
         const char* error;
@@ -176,7 +190,7 @@ TEST_F(DbDialect, InvalidOperandsAndOpenTextFailAsOnOracle) {
     EXPECT_EQ(server.rows(QStringLiteral("SELECT COUNT(*) FROM APP.MOVIMENTO")), QStringList{"4"});
 }
 
-TEST_F(DbDialect, FieldKindsAndNames) {
+TEST_P(DbDialect, FieldKindsAndNames) {
     db::Query q;
     q.setDatabaseName(QStringLiteral("Data_Base"));
     q.setSql({QStringLiteral("select id, data, valor, nome, obs, trim(user), SYSDATE \"Data\","),
@@ -217,7 +231,7 @@ TEST_F(DbDialect, FieldKindsAndNames) {
 
 namespace {
 
-TEST_F(DbDialect, SysdateIsFixedForTheWholeStatement) {
+TEST_P(DbDialect, SysdateIsFixedForTheWholeStatement) {
     db::Query q;
     q.setDatabaseName(QStringLiteral("Data_Base"));
     q.setUniDirectional(true);
@@ -233,3 +247,7 @@ TEST_F(DbDialect, SysdateIsFixedForTheWholeStatement) {
 }
 
 }  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Servers, DbDialect,
+                         ::testing::Values(dbtest::Server::Embedded, dbtest::Server::Postgres),
+                         [](const auto& info) { return dbtest::serverName(info.param); });

@@ -1,9 +1,12 @@
 // The rewriter against reference files: rewriter/<case>.sql is the Oracle text,
-// rewriter/<case>.expected the SQLite text. DB_REWRITER_UPDATE=1 rewrites the references.
+// rewriter/<case>.expected the SQLite text; rewriter/postgres/<case>.expected the PostgreSQL
+// text of every input there and of rewriter/postgres/<case>.sql. DB_REWRITER_UPDATE=1
+// rewrites the references.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "db/db.h"
 #include "rewriter.h"
@@ -17,6 +20,64 @@ const QStringList kParameterless = {QStringLiteral("VORKA.PKG_VORKA.GET_EMPRESA"
 QString readFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+TEST(DbRewriter, PostgresTargetMatchesReferenceFiles) {
+    const QDir shared(QStringLiteral(DB_REWRITER_CASES));
+    const QDir dir(shared.filePath(QStringLiteral("postgres")));
+    QStringList inputs;
+    for (const QDir& from : {shared, dir})
+        for (const QString& name : from.entryList({QStringLiteral("*.sql")}, QDir::Files))
+            inputs << from.filePath(name);
+    ASSERT_GT(inputs.size(), 12);
+    const bool update = qEnvironmentVariableIntValue("DB_REWRITER_UPDATE") == 1;
+    for (const QString& input : inputs) {
+        SCOPED_TRACE(input.toStdString());
+        QString actual;
+        try {
+            actual = rewriteStatement(readFile(input), kParameterless, db::sqlite::Target::Postgres,
+                                      {QStringLiteral("VORKA.VORKA_SESSION")})
+                         .sql;
+        } catch (const db::Error& e) {
+            actual = QStringLiteral("error: ") + e.message() + QLatin1Char('\n');
+        }
+        const QString expectedPath =
+            dir.filePath(QFileInfo(input).completeBaseName() + QStringLiteral(".expected"));
+        if (update) {
+            QFile out(expectedPath);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(actual.toUtf8());
+            continue;
+        }
+        EXPECT_EQ(actual.toStdString(), readFile(expectedPath).toStdString());
+    }
+}
+
+TEST(DbRewriter, PostgresTargetRecordsParametersOnceAndKeepsPasswordsOutOfTheText) {
+    using db::sqlite::Target;
+    const auto repeated =
+        rewriteStatement(QStringLiteral("select :b x, :A y, :1 z from dual where :a = :B"),
+                         kParameterless, Target::Postgres);
+    EXPECT_EQ(repeated.sql.toStdString(), "select $1 x, $2 y, $3 z from dual where $2 = $1");
+    EXPECT_EQ(repeated.facts.parameters, (QStringList{"B", "A", "1"}));
+
+    const auto role = rewriteStatement(QStringLiteral("SET ROLE app_role IDENTIFIED BY \"p'w\""),
+                                       kParameterless, Target::Postgres);
+    EXPECT_EQ(role.sql.toStdString(), "CALL vorka.set_role('APP_ROLE', $1)");
+    EXPECT_FALSE(role.sql.contains(QStringLiteral("p'w")));
+    EXPECT_EQ(role.facts.literalParameters.value(role.facts.parameters.value(0)),
+              QStringLiteral("p'w"));
+    EXPECT_THROW(rewriteStatement(QStringLiteral("SET ROLE app_role IDENTIFIED BY"), kParameterless,
+                                  Target::Postgres),
+                 db::Error);
+
+    // Each step of a block numbers its own parameters.
+    const auto block = rewriteStatement(QStringLiteral("BEGIN A.P.X(:m, :n); A.P.Y(:n); END;"),
+                                        kParameterless, Target::Postgres);
+    ASSERT_EQ(block.steps.size(), 2u);
+    EXPECT_EQ(block.steps[0].sql.toStdString(), "CALL a.p__x($1, $2)");
+    EXPECT_EQ(block.steps[1].sql.toStdString(), "CALL a.p__y($1)");
+    EXPECT_EQ(block.steps[1].facts.parameters, QStringList{"N"});
 }
 
 TEST(DbRewriter, MatchesReferenceFiles) {
@@ -166,6 +227,10 @@ TEST(DbRewriter, NestedDecodeGrowsLinearly) {
     const qsizetype large = rewriteStatement(nested(100), kParameterless).sql.size();
     EXPECT_LT(rewriteStatement(twelve, kParameterless).sql.size(), 8 * twelve.size());
     EXPECT_LT(large, 2 * small + 200);
+    const auto postgres = [](const QString& sql) {
+        return rewriteStatement(sql, kParameterless, db::sqlite::Target::Postgres).sql.size();
+    };
+    EXPECT_LT(postgres(nested(100)), 2 * postgres(nested(50)) + 200);
 }
 
 }  // namespace

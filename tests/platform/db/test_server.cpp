@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "db/sqlite_handles.h"
+#include "pg_cluster.h"
 #include "scoped_env.h"
 
 namespace dbtest {
@@ -95,6 +96,10 @@ std::vector<db::sqlite::SessionTable> TestServer::sessionTables() const {
 }
 
 void ScratchServer::define(const QString& sql) {
+    if (server_ == Server::Postgres) {
+        testsupport::PgCluster::shared().psql(sql, pgDatabase_);
+        return;
+    }
     db::sqlite::ConnectionPtr connection;
     if (db::sqlite::openDatabase(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                  connection) != SQLITE_OK)
@@ -138,10 +143,66 @@ void provisionTestServer(const QString& directory) {
     server.createSchema(connection.get());
 }
 
-ScratchServer::ScratchServer() {
-    provisionTestServer(dir_.path());
+namespace {
+
+// TestServer's objects in PostgreSQL form. Package functions are schema.package__function;
+// per-session state lives in settings of the connection, the session table in pg_temp.
+constexpr const char* kPostgresSchema = R"sql(
+CREATE EXTENSION IF NOT EXISTS orafce;
+CREATE EXTENSION IF NOT EXISTS pgcrypto;
+DO $$ BEGIN CREATE ROLE "SCOTT" LOGIN PASSWORD 'tiger';
+EXCEPTION WHEN duplicate_object THEN NULL; END $$;
+CREATE SCHEMA app; CREATE SCHEMA fis; CREATE SCHEMA vorka;
+CREATE TABLE app.empresa(codigo_empresa numeric(10) PRIMARY KEY, razao_social varchar(80),
+  logotipo bytea);
+CREATE TABLE app.movimento(id numeric(10), data timestamp(0), valor numeric(15,2),
+  nome varchar(40), obs text);
+CREATE TABLE fis.sessao(name varchar(60), c_value varchar(200), n_value numeric);
+CREATE FUNCTION app.pkg__get_empresa() RETURNS numeric LANGUAGE sql STABLE
+  AS $$ SELECT nullif(current_setting('app.empresa', true), '')::numeric $$;
+CREATE FUNCTION app.pkg__dobro(x numeric) RETURNS numeric LANGUAGE sql IMMUTABLE
+  AS $$ SELECT 2 * x $$;
+CREATE PROCEDURE app.pkg__set_empresa(x numeric) LANGUAGE sql
+  AS $$ SELECT set_config('app.empresa', coalesce(x::text, ''), false) $$;
+CREATE PROCEDURE app.pkg__insere(x numeric) LANGUAGE sql
+  AS $$ INSERT INTO app.movimento(id) VALUES (x) $$;
+CREATE PROCEDURE app.pkg__falha() LANGUAGE plpgsql
+  AS $$ BEGIN RAISE EXCEPTION 'ORA-20001: falha proposital'; END $$;
+CREATE PROCEDURE vorka.inicia_sessao() LANGUAGE plpgsql AS $$ BEGIN
+  CREATE TEMP TABLE IF NOT EXISTS privada(name varchar(60) NOT NULL, c_value varchar(200));
+END $$;
+CREATE PROCEDURE vorka.set_role(papel text, senha text) LANGUAGE plpgsql SECURITY DEFINER
+  SET search_path = pg_catalog AS $$ BEGIN
+  IF upper(papel) <> 'APP_ROLE' OR senha IS DISTINCT FROM 's3cret' THEN
+    RAISE EXCEPTION 'ORA-01979: missing or invalid password for role';
+  END IF;
+  PERFORM set_config('app.papel', 'S', false);
+END $$;
+GRANT USAGE ON SCHEMA app, fis, vorka TO "SCOTT";
+GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA app, fis TO "SCOTT";
+)sql";
+
+}  // namespace
+
+std::string serverName(Server server) {
+    return server == Server::Postgres ? "PostgreSQL" : "Embedded";
+}
+
+ScratchServer::ScratchServer(Server server) : server_(server) {
+    TestServer::instance();
+    if (server_ == Server::Postgres) {
+        const testsupport::PgCluster& cluster = testsupport::PgCluster::shared();
+        pgDatabase_ = cluster.createDatabase(QStringLiteral("db"));
+        cluster.psql(QString::fromUtf8(kPostgresSchema), pgDatabase_);
+    } else {
+        provisionTestServer(dir_.path());
+    }
     database_ = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
     database_->setParams(params());
+}
+
+QString ScratchServer::superuserUri() const {
+    return testsupport::PgCluster::shared().uri(pgDatabase_);
 }
 
 ScratchServer::~ScratchServer() {
@@ -149,7 +210,12 @@ ScratchServer::~ScratchServer() {
 }
 
 db::ParamList ScratchServer::params() const {
-    return db::ParamList({QStringLiteral("SERVER NAME=") + dir_.path(),
+    const QString serverName =
+        server_ == Server::Postgres
+            ? QStringLiteral("postgresql:///%1?host=%2")
+                  .arg(pgDatabase_, testsupport::PgCluster::shared().socketDir())
+            : dir_.path();
+    return db::ParamList({QStringLiteral("SERVER NAME=") + serverName,
                           QStringLiteral("USER NAME=scott"), QStringLiteral("PASSWORD=tiger")});
 }
 

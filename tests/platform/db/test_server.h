@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "db/db.h"
 #include "db/server_extension.h"
@@ -36,12 +37,22 @@ void provisionTestServer(const QString& directory);
 // The message of the db::Error that `f` throws, or "<no error>".
 QString errorOf(const std::function<void()>& f);
 
-// A fresh, provisioned server directory and a Database "Data_Base" logged in as SCOTT.
+// The servers the engine's tests run on.
+enum class Server { Embedded, Postgres };
+// "Embedded", "PostgreSQL": names of parameterised test instances.
+std::string serverName(Server server);
+
+// A fresh, provisioned server and a Database "Data_Base" logged in as SCOTT: a server directory,
+// or a new database of the process's PostgreSQL cluster with TestServer's objects in
+// PostgreSQL form (orafce, schemas app/fis, app.pkg__* routines, login role "SCOTT").
 class ScratchServer {
 public:
-    ScratchServer();
+    explicit ScratchServer(Server server = Server::Embedded);
     ~ScratchServer();
+    Server server() const { return server_; }
     QString directory() const { return dir_.path(); }
+    // PostgreSQL: the URI of the database as the superuser.
+    QString superuserUri() const;
     db::ParamList params() const;
     db::Database& database() { return *database_; }
 
@@ -49,10 +60,13 @@ public:
     QStringList rows(const QString& sql);
     void exec(const QString& sql);
     // Runs DDL on the schema files themselves, as the server's administration does: user
-    // connections may create objects only in their temporary database.
+    // connections may create objects only in their temporary database. PostgreSQL: as the
+    // superuser, in PostgreSQL's dialect.
     void define(const QString& sql);
 
 private:
+    Server server_;
+    QString pgDatabase_;
     QTemporaryDir dir_;
     std::unique_ptr<db::Database> database_;
 };

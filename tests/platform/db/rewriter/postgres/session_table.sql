@@ -1,0 +1,1 @@
+delete vorka.vorka_session where name like '*BDE*%'

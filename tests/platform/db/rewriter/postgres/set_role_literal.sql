@@ -1,0 +1,1 @@
+SET ROLE "Vorka_User" IDENTIFIED BY s3cret

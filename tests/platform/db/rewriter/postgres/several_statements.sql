@@ -1,0 +1,1 @@
+insert into app.movimento (id) values (:a); insert into app.movimento (id) values (:b)
