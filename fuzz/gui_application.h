@@ -6,7 +6,9 @@
 
 #include "fuzz_support.h"
 
-inline void fuzz::ensureGuiApplication() {
+namespace fuzz {
+
+inline void ensureGuiApplication() {
     if (QGuiApplication::instance()) return;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
@@ -14,3 +16,5 @@ inline void fuzz::ensureGuiApplication() {
     static char* argv[] = {name, nullptr};
     new QGuiApplication(argc, argv);  // lives as long as the process
 }
+
+}  // namespace fuzz

@@ -19,7 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const QStringList names = localizer.translationNames();
     FUZZ_CHECK(names.size() == localizer.translationCount(), QString());
-    for (const QString& name : names) FUZZ_CHECK(!name.isEmpty() && name == name.trimmed(), name);
+    // Names come without the blanks (space, tab) around them; other characters stay.
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r'; };
+    for (const QString& name : names)
+        FUZZ_CHECK(!name.isEmpty() && !blank(name.front()) && !blank(name.back()), name);
     localizer.setActive(true);
     const QList<QString> ids = i18n::Localizer::builtInTexts().keys();
     for (int i = 0; i < localizer.translationCount(); ++i) {

@@ -3,7 +3,8 @@
 // error in a report window run, and every place a secret could land is searched for them in
 // their common encodings: standard output and error, what the user was shown (messages, titles,
 // clipboard, widget texts), the text of every PDF and workbook produced, the server's files with
-// their journals, and every file the process holds open (SQLite's unlinked temporary files too).
+// their journals, every file the process holds open (SQLite's unlinked temporary files too), and
+// whatever was written to the home, configuration and temporary folders.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -239,6 +240,10 @@ class SecretsAudit : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir_ = new QTemporaryDir;
+        for (const char* folder : {"config", "data", "cache", "runtime", "tmp"})
+            QDir().mkpath(homeDir() + '/' + folder);
+        QFile::setPermissions(homeDir() + "/runtime",
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         server::provisionServer(serverDir(), {kUser, kLoginSecret, kRoleSecret},
                                 server::HashCost::lowest());
         db::Database fill(QStringLiteral("Audit_Fill"));
@@ -266,6 +271,13 @@ protected:
     }
     static QString serverDir() { return dir_->filePath(QStringLiteral("servidor")); }
     static QString outputPath(const QString& name) { return dir_->filePath(name); }
+    // Home, configuration, cache, runtime and temporary folders of this process and of
+    // erp-host: whatever is written there is searched too.
+    static QString homeDir() { return dir_->filePath(QStringLiteral("casa")); }
+
+    void TearDown() override {
+        expectNoSecret(QStringLiteral("home and temporary folders"), secretsInDirectory(homeDir()));
+    }
 
     void expectServerClean(const QString& when) {
         int files = 0;
@@ -282,6 +294,12 @@ protected:
     testsupport::ScopedEnv userEnv_{"VORKA_USER", kUser.toUtf8()};
     testsupport::ScopedEnv passwordEnv_{"VORKA_PASSWORD", kLoginSecret.toUtf8()};
     testsupport::ScopedEnv roleEnv_{"VORKA_ROLE_PASSWORD", kRoleSecret.toUtf8()};
+    testsupport::ScopedEnv homeEnv_{"HOME", homeDir().toUtf8()};
+    testsupport::ScopedEnv configEnv_{"XDG_CONFIG_HOME", (homeDir() + "/config").toUtf8()};
+    testsupport::ScopedEnv dataEnv_{"XDG_DATA_HOME", (homeDir() + "/data").toUtf8()};
+    testsupport::ScopedEnv cacheEnv_{"XDG_CACHE_HOME", (homeDir() + "/cache").toUtf8()};
+    testsupport::ScopedEnv runtimeEnv_{"XDG_RUNTIME_DIR", (homeDir() + "/runtime").toUtf8()};
+    testsupport::ScopedEnv tmpEnv_{"TMPDIR", (homeDir() + "/tmp").toUtf8()};
 
 private:
     static inline QTemporaryDir* dir_ = nullptr;

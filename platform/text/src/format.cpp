@@ -303,6 +303,8 @@ QString applyDatePattern(const DatePattern& tokens, const QDate& d, const QTime&
             case DateToken::Year:
                 if (token.count <= 2)
                     appendPadded(out, year % 100, 2);
+                else if (year >= 0)
+                    appendPadded(out, year, 4);  // "0224": the short date reads it back
                 else
                     out += QString::number(year);
                 break;

@@ -107,6 +107,25 @@ TEST(TextFormat, DatePatterns) {
     EXPECT_EQ(formatDateTime(QDateTime(), QStringLiteral("dd/mm/yyyy"), pt), "");
 }
 
+// A year before 1000 prints in four digits, so the short date reads back the date it printed
+// ("31/12/224" did not; the format fuzz target's input in fuzz/regressions/format).
+TEST(TextFormat, FourDigitYearsBefore1000) {
+    const test::ScopedShortDate libraryStart(QStringLiteral("dd/mm/yyyy"));
+    const struct {
+        QDate date;
+        const char* printed;
+    } cases[] = {
+        {QDate(224, 12, 31), "31/12/0224"}, {QDate(1, 1, 1), "01/01/0001"},
+        {QDate(99, 6, 15), "15/06/0099"},   {QDate(999, 2, 28), "28/02/0999"},
+        {QDate(2024, 3, 5), "05/03/2024"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(formatDateTime(QDateTime(c.date, QTime(0, 0)), QStringLiteral("dd/mm/yyyy"), pt),
+                  c.printed);
+        EXPECT_EQ(strToDate(dateToStr(c.date)), c.date) << c.printed;
+    }
+}
+
 // "m" is a minute right after an hour, also with separators or quoted text between them.
 TEST(TextFormat, DateFieldsAndTheirWidths) {
     const QDateTime dt(QDate(2005, 3, 8), QTime(9, 4, 2, 45));

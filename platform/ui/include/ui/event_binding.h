@@ -22,20 +22,28 @@ void guarded(QObject* sender, Body&& body) noexcept {
     }
 }
 
+namespace detail {
+// The handler with the signal's arguments when it takes them, else without. A function of its
+// own: clang 14 compiles both branches of this choice when it sits in a lambda in a lambda.
+template <typename Handler, typename... Args>
+void callHandler(Handler& handler, Args&&... args) {
+    if constexpr (std::is_invocable_v<Handler&, Args...>)
+        handler(std::forward<Args>(args)...);
+    else
+        handler();
+}
+}  // namespace detail
+
 // Connects `signal` of `sender` to `handler` within the lifetime of `context`. The handler
 // takes the signal's arguments or none.
 template <typename Sender, typename Signal, typename Handler>
 QMetaObject::Connection connect(Sender* sender, Signal signal, const QObject* context,
                                 Handler handler) {
-    return QObject::connect(sender, signal, context,
-                            [sender, handler = std::move(handler)](auto&&... args) mutable {
-                                guarded(sender, [&] {
-                                    if constexpr (std::is_invocable_v<Handler&, decltype(args)...>)
-                                        handler(std::forward<decltype(args)>(args)...);
-                                    else
-                                        handler();
-                                });
-                            });
+    return QObject::connect(
+        sender, signal, context, [sender, handler = std::move(handler)](auto&&... args) mutable {
+            guarded(sender,
+                    [&] { detail::callHandler(handler, std::forward<decltype(args)>(args)...); });
+        });
 }
 
 }  // namespace ui
