@@ -23,6 +23,7 @@
 #include "db/fault_injection.h"
 #include "errors/U_Erro.h"
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
+#include "forms/C_Print_Form5.h"
 #include "forms/U_Preview.h"
 #include "forms/U_RelatorioExportar.h"
 #include "host/Exports.h"
@@ -354,7 +355,8 @@ protected:
                 F_Rel_Frete_Compra.data(),
                 F_Preview.data(),
                 F_RelatorioExportar.data(),
-                F_ProcessarContabilizacaoInconsistencia.data()};
+                F_ProcessarContabilizacaoInconsistencia.data(),
+                F_Print_Form5.data()};
     }
 
     QTemporaryDir output;
