@@ -28,7 +28,8 @@ struct ProcessCensus {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ProcessCensus census;
         const QDir fds(QStringLiteral("/proc/self/fd"));
-        for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::System)) {
+        for (const QString& fd :
+             fds.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
             const QString target = QFile::symLinkTarget(fds.filePath(fd));
             // The listing's own descriptor is gone by the time its target is read.
             if (!target.isEmpty() && target != fds.absolutePath()) census.descriptors << target;

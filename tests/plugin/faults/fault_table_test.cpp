@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -22,6 +23,7 @@
 #include "db/fault_injection.h"
 #include "errors/U_Erro.h"
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
+#include "forms/C_Print_Form5.h"
 #include "forms/U_Preview.h"
 #include "forms/U_RelatorioExportar.h"
 #include "host/Exports.h"
@@ -195,7 +197,9 @@ protected:
     void prepare(Path path) {
         switch (path) {
             case Path::HandOver:
+                // Each hand-over's own list: a failed one must keep the last one's.
                 server.addHandOverRow(QStringLiteral("*BDE*LANGUAGE"), 2, 1);
+                server.addHandOverRow(QStringLiteral("*BDE*RUN"), ++handOvers, 2);
                 break;
             case Path::Preview:
             case Path::Print:
@@ -304,6 +308,8 @@ protected:
         switch (path) {
             case Path::HandOver:
                 EXPECT_EQ(server.handOverRowCount(), 0);
+                EXPECT_EQ(DataModule_Library->Database1.params().value(QStringLiteral("RUN")),
+                          QString::number(handOvers));
                 EXPECT_EQ(DataModule_Library->siLangDispatcher_Main->activeLanguage(), 2);
                 break;
             case Path::Opening:
@@ -349,13 +355,15 @@ protected:
                 F_Rel_Frete_Compra.data(),
                 F_Preview.data(),
                 F_RelatorioExportar.data(),
-                F_ProcessarContabilizacaoInconsistencia.data()};
+                F_ProcessarContabilizacaoInconsistencia.data(),
+                F_Print_Form5.data()};
     }
 
     QTemporaryDir output;
     QStringList errorDialogs;
     int previewPages = -1;
     int accountingWindows = 0;
+    int handOvers = 0;
 };
 
 // The statements of each path's clean run are those of the table, in order: a statement added
@@ -384,6 +392,37 @@ TEST_F(FaultTable, CleanRunsSendTheTablesStatements) {
     }
 }
 
+// The census the table relies on sees each kind of thing a run can leave behind.
+TEST_F(FaultTable, CensusSeesADescriptorAWindowADataSetAndTheHourglassLeftBehind) {
+    const auto before = testsupport::ProcessCensus::take();
+    QFile file(output.filePath(QStringLiteral("aberto.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    auto* window = new QWidget;
+    window->setObjectName(QStringLiteral("Esquecida"));
+    db::Query query;
+    query.setDatabaseName(QStringLiteral("Data_Base"));
+    query.setSql({QStringLiteral("select 1 um from dual")});
+    query.open();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+
+    const auto after = testsupport::ProcessCensus::take();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(
+        after.difference(before).toStdString(),
+        QStringList({"+ descriptor: " + QFileInfo(file).canonicalFilePath(),
+                     "+ top-level widget: QWidget Esquecida",
+                     "+ open data set: select 1 um from dual", "override cursor: none -> set"})
+            .join(u'\n')
+            .toStdString());
+
+    QApplication::restoreOverrideCursor();
+    query.close();
+    window->deleteLater();  // a deferred delete counts as done
+    file.close();
+    const auto cleared = testsupport::ProcessCensus::take();
+    EXPECT_EQ(cleared, before) << qPrintable(cleared.difference(before));
+}
+
 class FaultAt : public FaultTable, public ::testing::WithParamInterface<Row> {};
 
 TEST_P(FaultAt, ShowsTheErrorAndLeavesNothingBehind) {
@@ -393,6 +432,7 @@ TEST_P(FaultAt, ShowsTheErrorAndLeavesNothingBehind) {
     const auto baseline = testsupport::ProcessCensus::take();
     const auto globalsBefore = globals();
     const int language = DataModule_Library->siLangDispatcher_Main->activeLanguage();
+    const QStringList params = DataModule_Library->Database1.params().lines();
 
     const Seen seen = run(row.path, row.n);
     ASSERT_FALSE(db::faults::armed()) << "the run sent fewer statements than " << row.n;
@@ -434,9 +474,10 @@ TEST_P(FaultAt, ShowsTheErrorAndLeavesNothingBehind) {
     }
     if (row.path == Path::HandOver) {
         // The rows stay, the parameter list and the language are unchanged.
-        EXPECT_EQ(server.handOverRowCount(), 1);
+        EXPECT_EQ(server.handOverRowCount(), 2);
         EXPECT_EQ(DataModule_Library->siLangDispatcher_Main->activeLanguage(), language);
         EXPECT_TRUE(DataModule_Library->Database1.attached());
+        EXPECT_EQ(DataModule_Library->Database1.params().lines(), params);
         server.hostExec("delete vorka.vorka_session");
     }
     if (row.path == Path::Print && row.expected != Outcome::Nothing) {
