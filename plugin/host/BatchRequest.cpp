@@ -1,6 +1,7 @@
 #include "host/BatchRequest.h"
 
 #include <QDate>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
@@ -21,7 +22,8 @@ rel_frete_compra::Parametros parametrosDe(const FreteCompraArquivo& pedido) {
     p.dataFinal = dateOf(pedido.dataFinal);
     if (!p.dataInicial.isValid() || !p.dataFinal.isValid())
         throw std::runtime_error("data inválida no pedido do relatório");
-    if (pedido.empresa < 0 || !(pedido.transportadora >= 0))
+    // Infinity is no code the carrier's edit could hold; NaN fails the comparison.
+    if (pedido.empresa < 0 || !(pedido.transportadora >= 0) || std::isinf(pedido.transportadora))
         throw std::runtime_error("empresa e transportadora são códigos de 0 ou mais");
     if (pedido.ordem != 'P' && pedido.ordem != 'E')
         throw std::runtime_error("a ordenação é P (Data e Placa) ou E (Fornecedor)");
