@@ -86,6 +86,24 @@ LANGUAGE sql AS $$
     SELECT pg_catalog.set_config('vorka.empresa', COALESCE(p_empresa::text, ''), false)
 $$;
 
+-- SET_EMPRESA with a text: a number in it, or ORA-06502 as PL/SQL gives for anything else.
+CREATE OR REPLACE PROCEDURE vorka.pkg_vorka__set_empresa(p_empresa text)
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_empresa numeric;
+BEGIN
+    BEGIN
+        v_empresa := pg_catalog.btrim(p_empresa)::numeric;
+    EXCEPTION WHEN invalid_text_representation THEN
+        v_empresa := 'NaN';
+    END;
+    IF v_empresa = 'NaN' THEN
+        RAISE EXCEPTION USING MESSAGE = 'ORA-06502: PL/SQL: numeric or value error';
+    END IF;
+    CALL vorka.pkg_vorka__set_empresa(v_empresa);
+END
+$$;
+
 -- PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA: copies the accounting failures logged for
 -- the session's login into INCONSISTENCIA_CONTABILIZACAO, never twice. Runs with the owner's
 -- rights: logins neither read the log nor write the table directly.

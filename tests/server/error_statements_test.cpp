@@ -7,7 +7,7 @@
 namespace servertest {
 namespace {
 
-class ServerErrorStatements : public ServerTest {
+class ErrorStatements : public ServerTest {
 protected:
     // As the error dialog asks for the text to show.
     QString messageFor(const QString& error) {
@@ -16,6 +16,10 @@ protected:
         return query->fieldByName(QStringLiteral("mensagem")).asString();
     }
 };
+
+class ServerErrorStatements : public OnBothServers<ErrorStatements> {};
+// Upgrading a server's files belongs to the embedded server.
+using EmbeddedErrorStatements = ErrorStatements;
 
 const QString kRecord =
     QStringLiteral("BEGIN  VORKA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;");
@@ -29,7 +33,7 @@ const QStringList kListing = {"select i.*,",
                               "         i.especie",
                               " "};
 
-TEST_F(ServerErrorStatements, MessageLookup) {
+TEST_P(ServerErrorStatements, MessageLookup) {
     insert("VORKA.MENSAGEM_ERRO", {{"CHAVE", "FK_RECEBIMENTO_ORDEM"},
                                    {"MENSAGEM", "O recebimento precisa de uma ordem de compra."}});
     struct Case {
@@ -57,7 +61,7 @@ TEST_F(ServerErrorStatements, MessageLookup) {
     }
 }
 
-TEST_F(ServerErrorStatements, ServerOfTheLastVersionGainsTheNewCatalogueTexts) {
+TEST_F(EmbeddedErrorStatements, ServerOfTheLastVersionGainsTheNewCatalogueTexts) {
     database().close();
     {
         // As a server of the previous version left it: no texts for the engine's messages.
@@ -77,7 +81,7 @@ TEST_F(ServerErrorStatements, ServerOfTheLastVersionGainsTheNewCatalogueTexts) {
                              "programa."));
 }
 
-TEST_F(ServerErrorStatements, RecordListAndClearInconsistencies) {
+TEST_P(ServerErrorStatements, RecordListAndClearInconsistencies) {
     const QString longText = QString(600, QLatin1Char('x'));
     const QVariant logged[][6] = {
         {1, kUser, QDate(2025, 12, 2), "Nota Fiscal", "NF 1", "Conta não informada"},
@@ -113,14 +117,17 @@ TEST_F(ServerErrorStatements, RecordListAndClearInconsistencies) {
 
     exec(kClear);
     EXPECT_EQ(count("VORKA_FIS.INCONSISTENCIA_CONTABILIZACAO"), 0);
-    EXPECT_EQ(
-        scalar("SELECT COUNT(*) FROM VORKA_FIS.LOG_CONTABILIZACAO WHERE USUARIO = 'OUTRO'").toInt(),
-        1);
+    const QString others =
+        QStringLiteral("SELECT COUNT(*) FROM VORKA_FIS.LOG_CONTABILIZACAO WHERE USUARIO = 'OUTRO'");
+    if (server() == Server::Embedded)
+        EXPECT_EQ(scalar(others).toInt(), 1);
+    else  // logins do not read the log there; postgres_server_test sees the row stay
+        EXPECT_THROW(scalar(others), db::Error);
     exec(kRecord);  // once cleared, nothing is left to record
     EXPECT_EQ(count("VORKA_FIS.INCONSISTENCIA_CONTABILIZACAO"), 0);
 }
 
-TEST_F(ServerErrorStatements, ProcedureArgumentsAreChecked) {
+TEST_P(ServerErrorStatements, ProcedureArgumentsAreChecked) {
     struct Case {
         const char* block;
         const char* code;
@@ -141,7 +148,7 @@ TEST_F(ServerErrorStatements, ProcedureArgumentsAreChecked) {
     EXPECT_THROW(exec("BEGIN VORKA.PKG_VORKA.NAO_EXISTE; END;"), db::Error);
 }
 
-TEST_F(ServerErrorStatements, DistanceKindIsChecked) {
+TEST_P(ServerErrorStatements, DistanceKindIsChecked) {
     EXPECT_EQ(
         scalar(
             "SELECT vorka_pec.pkg_propriedade_rural_distanc.DISTANCIA_PROPRIEDADE_RURAL(1, 1, 'A') "
@@ -157,6 +164,8 @@ TEST_F(ServerErrorStatements, DistanceKindIsChecked) {
         EXPECT_TRUE(error.message().contains(QStringLiteral("ORA-20001"))) << error.what();
     }
 }
+
+SERVERTEST_ON_BOTH_SERVERS(ServerErrorStatements);
 
 }  // namespace
 }  // namespace servertest

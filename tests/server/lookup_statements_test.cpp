@@ -4,7 +4,7 @@
 namespace servertest {
 namespace {
 
-using ServerLookupStatements = FreightDataTest;
+class ServerLookupStatements : public OnBothServers<FreightDataTest> {};
 
 const QString kCarrierList = QStringLiteral(
     " SELECT 0 \"Código\",  '< Todas >' \"Descrição\"   FROM DUAL  UNION ALL  SELECT DISTINCT  "
@@ -27,7 +27,7 @@ std::vector<int> codes(db::Query& query) {
     return result;
 }
 
-TEST_F(ServerLookupStatements, CarrierListHasAllCarriersOnce) {
+TEST_P(ServerLookupStatements, CarrierListHasAllCarriersOnce) {
     auto query = open({kCarrierList});
     ASSERT_EQ(query->fieldCount(), 2);
     EXPECT_EQ(query->field(1).name(), QStringLiteral("Descrição"));
@@ -38,7 +38,7 @@ TEST_F(ServerLookupStatements, CarrierListHasAllCarriersOnce) {
     EXPECT_EQ(result[3]["DESCRIÇÃO"].toString(), QStringLiteral("Transportes D'Ávila"));
 }
 
-TEST_F(ServerLookupStatements, WordSearchConditions) {
+TEST_P(ServerLookupStatements, WordSearchConditions) {
     struct Case {
         const char* where;
         std::vector<int> codes;
@@ -63,7 +63,7 @@ TEST_F(ServerLookupStatements, WordSearchConditions) {
     }
 }
 
-TEST_F(ServerLookupStatements, TitleClickSortKeepsTheCondition) {
+TEST_P(ServerLookupStatements, TitleClickSortKeepsTheCondition) {
     auto query = open(
         wordSearch("WHERE Upper(\"Descrição\") LIKE 'TRANSPORTES%' ", "ORDER BY \"Descrição\""));
     auto result = rows(*query);
@@ -71,6 +71,8 @@ TEST_F(ServerLookupStatements, TitleClickSortKeepsTheCondition) {
     EXPECT_EQ(result[0]["DESCRIÇÃO"].toString(), QStringLiteral("Transportes D'Ávila"));
     EXPECT_EQ(result[1]["DESCRIÇÃO"].toString(), QStringLiteral("Transportes Rota do Gado Ltda"));
 }
+
+SERVERTEST_ON_BOTH_SERVERS(ServerLookupStatements);
 
 }  // namespace
 }  // namespace servertest

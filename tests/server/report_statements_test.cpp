@@ -8,7 +8,7 @@
 namespace servertest {
 namespace {
 
-using ServerReportStatements = FreightDataTest;
+class ServerReportStatements : public OnBothServers<FreightDataTest> {};
 
 // The trips statement with the sort clause the report window appends for "Data e Placa".
 std::vector<QVariantMap> runTrips(const Binds& params, std::unique_ptr<db::Query>* keep = nullptr) {
@@ -24,7 +24,7 @@ std::vector<QVariantMap> runTrips(const Binds& params, std::unique_ptr<db::Query
     return result;
 }
 
-TEST_F(ServerReportStatements, CompanyListStartsWithAllCompanies) {
+TEST_P(ServerReportStatements, CompanyListStartsWithAllCompanies) {
     auto query = open(statement("q_empresa.sql"));
     ASSERT_EQ(query->fieldCount(), 2);
     EXPECT_EQ(query->field(0).name(), QStringLiteral("Código"));
@@ -38,7 +38,7 @@ TEST_F(ServerReportStatements, CompanyListStartsWithAllCompanies) {
     EXPECT_EQ(result[2]["DESCRIÇÃO"].toString(), QStringLiteral("2 - Frigorífico Beta S.A."));
 }
 
-TEST_F(ServerReportStatements, TripsOfAllCompaniesAndCarriers) {
+TEST_P(ServerReportStatements, TripsOfAllCompaniesAndCarriers) {
     std::unique_ptr<db::Query> query;
     const auto trips = runTrips(marchParams(), &query);
     // Only the three complete receivings of March; the incomplete ones and April's are missing.
@@ -86,7 +86,7 @@ TEST_F(ServerReportStatements, TripsOfAllCompaniesAndCarriers) {
     EXPECT_EQ(query->fieldByName(QStringLiteral("P_DATA_INICIAL")).kind(), db::FieldKind::DateTime);
 }
 
-TEST_F(ServerReportStatements, TripsEdgeValues) {
+TEST_P(ServerReportStatements, TripsEdgeValues) {
     const auto trips = runTrips(marchParams());
     ASSERT_EQ(trips.size(), 3u);
 
@@ -111,7 +111,7 @@ TEST_F(ServerReportStatements, TripsEdgeValues) {
     EXPECT_DOUBLE_EQ(attached["FRETE_TRANSPORTADORA"].toDouble(), 1350);
 }
 
-TEST_F(ServerReportStatements, TripsWithUnknownKmAndHeads) {
+TEST_P(ServerReportStatements, TripsWithUnknownKmAndHeads) {
     insert("VORKA_PEC.ORDEM_COMPRA_GADO",
            {{"ID_ORDEM_COMPRA_GADO", 904}, {"CODIGO_EMPRESA", 2}, {"DATA_ABATE", march(5)}});
     insertReceiving(1014, {{"ID_ORDEM_COMPRA_GADO", 904},
@@ -127,7 +127,7 @@ TEST_F(ServerReportStatements, TripsWithUnknownKmAndHeads) {
     EXPECT_DOUBLE_EQ(trips[0]["KM_PROPRIEDADE"].toDouble(), 405);  // 400 paved + 5 dirt
 }
 
-TEST_F(ServerReportStatements, TripsFilteredByCompanyAndCarrier) {
+TEST_P(ServerReportStatements, TripsFilteredByCompanyAndCarrier) {
     struct Case {
         double company, carrier;
         std::vector<QString> plates;
@@ -153,7 +153,7 @@ TEST_F(ServerReportStatements, TripsFilteredByCompanyAndCarrier) {
     }
 }
 
-TEST_F(ServerReportStatements, TripsPeriodBoundsAreInclusive) {
+TEST_P(ServerReportStatements, TripsPeriodBoundsAreInclusive) {
     Binds params = marchParams();
     params[2].second = march(10);
     params[3].second = march(10);
@@ -166,7 +166,7 @@ TEST_F(ServerReportStatements, TripsPeriodBoundsAreInclusive) {
     EXPECT_TRUE(runTrips(params).empty());  // inverted period
 }
 
-TEST_F(ServerReportStatements, NullParametersGiveNoRows) {
+TEST_P(ServerReportStatements, NullParametersGiveNoRows) {
     // Every parameter NULL; one never given a value is ORA-01008, as on Oracle.
     for (const char* name : {"q_relatorio.sql", "q_resumo.sql", "q_descontos.sql"}) {
         SCOPED_TRACE(name);
@@ -181,7 +181,7 @@ TEST_F(ServerReportStatements, NullParametersGiveNoRows) {
     }
 }
 
-TEST_F(ServerReportStatements, AnalysisPerFleetType) {
+TEST_P(ServerReportStatements, AnalysisPerFleetType) {
     auto query = open(statement("q_resumo.sql"), {{"CODIGO_EMPRESA", 0.0},
                                                   {"DATA_INICIAL", march(1)},
                                                   {"DATA_FINAL", march(31)},
@@ -214,7 +214,7 @@ TEST_F(ServerReportStatements, AnalysisPerFleetType) {
     EXPECT_DOUBLE_EQ(truck["CABECAS_NEGOCIADA"].toDouble(), 21);
 }
 
-TEST_F(ServerReportStatements, AnalysisSplitsFleetTypesWithTheSameDescription) {
+TEST_P(ServerReportStatements, AnalysisSplitsFleetTypesWithTheSameDescription) {
     insert("VORKA_FRO.TIPO_FROTA", {{"CODIGO_TIPO", 4},
                                     {"DESCRICAO", "Truck"},
                                     {"QUANTIDADE_MACHO", 20},
@@ -231,7 +231,7 @@ TEST_F(ServerReportStatements, AnalysisSplitsFleetTypesWithTheSameDescription) {
     EXPECT_DOUBLE_EQ(result[0]["VIAGENS"].toDouble() + result[1]["VIAGENS"].toDouble(), 3);
 }
 
-TEST_F(ServerReportStatements, AnalysisWithoutHeadsOrNegotiatedHeadsGivesZero) {
+TEST_P(ServerReportStatements, AnalysisWithoutHeadsOrNegotiatedHeadsGivesZero) {
     // A lone trip with 0 negotiated heads and no items: every ratio falls back to 0.
     insert("VORKA_PEC.ORDEM_COMPRA_GADO",
            {{"ID_ORDEM_COMPRA_GADO", 904}, {"CODIGO_EMPRESA", 2}, {"DATA_ABATE", march(5)}});
@@ -249,7 +249,7 @@ TEST_F(ServerReportStatements, AnalysisWithoutHeadsOrNegotiatedHeadsGivesZero) {
     EXPECT_DOUBLE_EQ(result[0]["RESULTADO"].toDouble(), 0);
 }
 
-TEST_F(ServerReportStatements, TargetsIgnorePeriodAndCompany) {
+TEST_P(ServerReportStatements, TargetsIgnorePeriodAndCompany) {
     auto query = open(statement("q_metas.sql"));
     std::map<QString, std::pair<double, double>> targets;  // male and female heads per fleet type
     for (const auto& row : rows(*query))
@@ -262,7 +262,7 @@ TEST_F(ServerReportStatements, TargetsIgnorePeriodAndCompany) {
     EXPECT_EQ(targets, expected);
 }
 
-TEST_F(ServerReportStatements, CarrierEntriesOfThePeriod) {
+TEST_P(ServerReportStatements, CarrierEntriesOfThePeriod) {
     const QVariant entries[][7] = {
         {1, kCarrierRota, march(5), "FG", "M", 1, 200.0},
         {2, kCarrierRota, march(31), "FG", "M", 2, 150.5},
@@ -303,6 +303,8 @@ TEST_F(ServerReportStatements, CarrierEntriesOfThePeriod) {
     EXPECT_TRUE(byValue[150.5]["OBSERVACAO"].isNull());
     EXPECT_TRUE(byValue.count(-40.0));
 }
+
+SERVERTEST_ON_BOTH_SERVERS(ServerReportStatements);
 
 }  // namespace
 }  // namespace servertest

@@ -6,7 +6,9 @@
 #include <QDateTime>
 #include <QFile>
 
+#include "pg_cluster.h"
 #include "server/admin.h"
+#include "server/postgres_admin.h"
 #include "server/server_files.h"
 
 namespace servertest {
@@ -41,10 +43,21 @@ void bind(db::Query& query, const Binds& binds) {
     }
 }
 
+std::string serverLabel(const ::testing::TestParamInfo<Server>& info) {
+    return info.param == Server::Embedded ? "Embedded" : "Postgres";
+}
+
 void ServerTest::SetUp() {
     ASSERT_TRUE(dir_.isValid());
-    server::provisionServer(dir_.path(), {kUser, kPassword, kRolePassword},
-                            server::HashCost::lowest());  // cheap logins; thrown away after
+    if (server() == Server::Postgres) {
+        auto& cluster = testsupport::PgCluster::shared();
+        postgresDatabase_ = cluster.createDatabase(QStringLiteral("st"));
+        server::postgres::initDatabase(cluster.uri(postgresDatabase_),
+                                       {kUser, kPassword, kRolePassword});
+    } else {
+        server::provisionServer(dir_.path(), {kUser, kPassword, kRolePassword},
+                                server::HashCost::lowest());  // cheap logins; thrown away after
+    }
     database_ = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
     database_->setParams(connectionParams(kUser, kPassword));
     database_->open();
@@ -53,12 +66,37 @@ void ServerTest::SetUp() {
 void ServerTest::TearDown() {
     if (database_) database_->close();
     database_.reset();
+    owner_.reset();
 }
 
 db::ParamList ServerTest::connectionParams(const QString& user, const QString& password) const {
-    return db::ParamList({QStringLiteral("SERVER NAME=") + dir_.path(),
+    return db::ParamList({QStringLiteral("SERVER NAME=") + serverName(),
                           QStringLiteral("USER NAME=") + user,
                           QStringLiteral("PASSWORD=") + password});
+}
+
+QString ServerTest::serverName() const {
+    if (server() == Server::Embedded) return dir_.path();
+    return QStringLiteral("postgresql:///%1?host=%2")
+        .arg(postgresDatabase_, testsupport::PgCluster::shared().socketDir());
+}
+
+void ServerTest::adminExec(const QByteArray& sql, const QStringList& params) {
+    if (!owner_)
+        owner_ = std::make_shared<server::postgres::Connection>(
+            testsupport::PgCluster::shared().uri(postgresDatabase_));
+    owner_->query(sql, params);
+}
+
+void ServerTest::setRolePassword(const QString& password) {
+    if (server() == Server::Postgres) {
+        adminExec("SELECT 1", {});
+        server::postgres::setRolePassword(*owner_, QStringLiteral("VORKA_USER"), password);
+        return;
+    }
+    server::ServerFiles files(dir_.path());
+    server::setRolePassword(files.handle(), QStringLiteral("VORKA_USER"), password,
+                            server::HashCost::lowest());
 }
 
 void ServerTest::exec(const QStringList& lines, const Binds& binds) {
@@ -70,6 +108,30 @@ void ServerTest::exec(const QStringList& lines, const Binds& binds) {
 }
 
 void ServerTest::insert(const QString& table, const Binds& columns) {
+    if (server() == Server::Postgres &&
+        table.compare(QLatin1String("VORKA.VORKA_SESSION"), Qt::CaseInsensitive) != 0) {
+        QStringList names, placeholders, values;
+        for (const auto& [name, value] : columns) {
+            names << name;
+            placeholders << QStringLiteral("$%1").arg(placeholders.size() + 1);
+            if (value.isNull())
+                values << QString();
+            else if (value.typeId() == QMetaType::QDate)
+                values << value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+            else if (value.typeId() == QMetaType::QDateTime)
+                values << value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            else if (value.typeId() == QMetaType::Double)
+                values << QString::number(value.toDouble(), 'g', 17);
+            else
+                values << value.toString();
+        }
+        adminExec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(table.toLower(), names.join(QStringLiteral(", ")).toLower(),
+                           placeholders.join(QStringLiteral(", ")))
+                      .toUtf8(),
+                  values);
+        return;
+    }
     QStringList names, params;
     for (const auto& column : columns) {
         names << column.first;
@@ -101,6 +163,14 @@ qint64 ServerTest::count(const QString& table) {
 
 void ServerTest::writeBlob(const QString& table, const QString& column, const QString& keyColumn,
                            qint64 key, const QByteArray& bytes) {
+    if (server() == Server::Postgres) {
+        adminExec(QStringLiteral("UPDATE %1 SET %2 = decode($1, 'hex') WHERE %3 = $2")
+                      .arg(table, column, keyColumn)
+                      .toLower()
+                      .toUtf8(),
+                  {QString::fromLatin1(bytes.toHex()), QString::number(key)});
+        return;
+    }
     server::ServerFiles files(dir_.path());
     const QByteArray sql = QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE %3 = ?2")
                                .arg(table, column, keyColumn)

@@ -8,9 +8,9 @@
 namespace servertest {
 namespace {
 
-using ServerSessionStatements = FreightDataTest;
+class ServerSessionStatements : public OnBothServers<FreightDataTest> {};
 
-TEST_F(ServerSessionStatements, HandOverRowsAreReadInOrderAndDeleted) {
+TEST_P(ServerSessionStatements, HandOverRowsAreReadInOrderAndDeleted) {
     const QVariant handOver[][3] = {
         {"*BDE*LANGUAGE", "2", 5},
         {"*BDE*USER NAME", "OPERADOR", 1},
@@ -41,7 +41,7 @@ TEST_F(ServerSessionStatements, HandOverRowsAreReadInOrderAndDeleted) {
     EXPECT_EQ(names, (QStringList{"*bde*LOWER", "BDEPLAIN", "X*BDE*LATE"}));
 }
 
-TEST_F(ServerSessionStatements, AfterConnectSequenceSetsRoleLanguageAndCompany) {
+TEST_P(ServerSessionStatements, AfterConnectSequenceSetsRoleLanguageAndCompany) {
     database().close();
     database().setParams(db::ParamList(connectionParams(kUser, kPassword).lines() +
                                        QStringList{QStringLiteral("DEFAULT COMPANY=7")}));
@@ -61,7 +61,7 @@ TEST_F(ServerSessionStatements, AfterConnectSequenceSetsRoleLanguageAndCompany) 
     EXPECT_EQ(scalar("select VORKA.PKG_VORKA.Get_Empresa EMPRESA from dual").toInt(), 7);
 }
 
-TEST_F(ServerSessionStatements, WrongRolePasswordIsRefusedWithoutShowingIt) {
+TEST_P(ServerSessionStatements, WrongRolePasswordIsRefusedWithoutShowingIt) {
     const QString wrong = QStringLiteral("SEGREDOERRADO123");
     try {
         exec(QStringLiteral("SET ROLE VORKA_USER IDENTIFIED BY ") + wrong);
@@ -77,7 +77,7 @@ TEST_F(ServerSessionStatements, WrongRolePasswordIsRefusedWithoutShowingIt) {
 
 // The role password is a bound value: any character works, and text after it is part of the
 // password, never SQL.
-TEST_F(ServerSessionStatements, RolePasswordIsBoundSoAnyCharacterWorksAndNoSuffix) {
+TEST_P(ServerSessionStatements, RolePasswordIsBoundSoAnyCharacterWorksAndNoSuffix) {
     const QString passwords[] = {
         QStringLiteral("com espaços"),
         QStringLiteral("it's \"quoted\""),
@@ -97,11 +97,7 @@ TEST_F(ServerSessionStatements, RolePasswordIsBoundSoAnyCharacterWorksAndNoSuffi
     };
     for (const QString& password : passwords) {
         SCOPED_TRACE(password.toStdString());
-        {
-            server::ServerFiles files(directory());
-            server::setRolePassword(files.handle(), QStringLiteral("VORKA_USER"), password,
-                                    server::HashCost::lowest());
-        }
+        setRolePassword(password);
         EXPECT_EQ(refusal(password), QString());
         const QString suffixed = refusal(password + QStringLiteral(" -- x"));
         EXPECT_TRUE(suffixed.startsWith(QStringLiteral("ORA-01979"))) << suffixed.toStdString();
@@ -112,7 +108,7 @@ TEST_F(ServerSessionStatements, RolePasswordIsBoundSoAnyCharacterWorksAndNoSuffi
     EXPECT_TRUE(refusal(QVariant()).startsWith(QStringLiteral("ORA-01979")));
 }
 
-TEST_F(ServerSessionStatements, CurrentCompanyFollowsSetEmpresa) {
+TEST_P(ServerSessionStatements, CurrentCompanyFollowsSetEmpresa) {
     const QString read = QStringLiteral("select VORKA.PKG_VORKA.Get_Empresa EMPRESA from dual");
     EXPECT_TRUE(scalar(read).isNull());  // EmpresaAtual reads 0 from this
     exec("BEGIN VORKA.PKG_VORKA.SET_EMPRESA(:empresa); END;", {{"empresa", 2.0}});
@@ -124,14 +120,14 @@ TEST_F(ServerSessionStatements, CurrentCompanyFollowsSetEmpresa) {
               QStringLiteral("Frigorífico Beta S.A."));
 }
 
-TEST_F(ServerSessionStatements, CompanyNameByCode) {
+TEST_P(ServerSessionStatements, CompanyNameByCode) {
     const QString sql = QStringLiteral(
         "select RAZAO_SOCIAL NOME from VORKA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa");
     EXPECT_EQ(scalar(sql, {{"empresa", 1.0}}).toString(), QStringLiteral("Frigorífico Alfa Ltda"));
     EXPECT_TRUE(scalar(sql, {{"empresa", 9.0}}).isNull());
 }
 
-TEST_F(ServerSessionStatements, CompanyLogoOfTheCurrentCompany) {
+TEST_P(ServerSessionStatements, CompanyLogoOfTheCurrentCompany) {
     const QByteArray bitmap = QByteArray("BM") + QByteArray(64, '\x7f');
     writeBlob("VORKA_FIS.EMPRESA", "LOGOTIPO", "CODIGO_EMPRESA", 1, bitmap);
     const QStringList logo = {"SELECT LOGOTIPO FROM VORKA_FIS.EMPRESA",
@@ -149,7 +145,7 @@ TEST_F(ServerSessionStatements, CompanyLogoOfTheCurrentCompany) {
     EXPECT_TRUE(withoutLogo->field(0).isNull());
 }
 
-TEST_F(ServerSessionStatements, SingleValueByKeyBoundAsText) {
+TEST_P(ServerSessionStatements, SingleValueByKeyBoundAsText) {
     const QString sql =
         QStringLiteral("SELECT NOME FROM VORKA_VEN.ENTIDADE WHERE CODIGO_ENTIDADE = :1");
     EXPECT_EQ(scalar(sql, {{"1", QStringLiteral("72")}}).toString(),
@@ -158,7 +154,7 @@ TEST_F(ServerSessionStatements, SingleValueByKeyBoundAsText) {
     EXPECT_TRUE(open({sql, "AND (NOME LIKE 'T%')"}, {{"1", QStringLiteral("72")}})->eof());
 }
 
-TEST_F(ServerSessionStatements, ServerClockIsADateNamedData) {
+TEST_P(ServerSessionStatements, ServerClockIsADateNamedData) {
     auto query = open({"SELECT SYSDATE \"Data\" FROM DUAL"});
     ASSERT_FALSE(query->eof());
     EXPECT_EQ(query->field(0).name(), QStringLiteral("Data"));
@@ -166,6 +162,8 @@ TEST_F(ServerSessionStatements, ServerClockIsADateNamedData) {
     const QDateTime server = query->fieldByName(QStringLiteral("Data")).asDateTime();
     EXPECT_LT(std::abs(server.secsTo(QDateTime::currentDateTime())), 60);
 }
+
+SERVERTEST_ON_BOTH_SERVERS(ServerSessionStatements);
 
 }  // namespace
 }  // namespace servertest

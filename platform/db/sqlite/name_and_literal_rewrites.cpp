@@ -160,7 +160,7 @@ Tokens rewriteTokens(const Tokens& t, const QStringList& parameterless, RewriteF
             // is the connection's temporary table.
             const QString upper = dotted.toUpper();
             const bool known = isKnownFunction(dotted, parameterless);
-            if (!call && sessionTables.contains(upper)) {
+            if (sessionTables.contains(upper)) {  // also before an INSERT column list
                 out.push_back(word(QStringLiteral("pg_temp.") +
                                    upper.section(QLatin1Char('.'), -1).toLower()));
             } else if (call || known) {

@@ -142,6 +142,10 @@ void copyToPostgres(const QString& directory, server::postgres::Connection& conn
         }
         for (const QString& table : tables) copyTable(db, connection.handle(), schema, table);
     }
+    // The carriers' entries are read per carrier and period by a statement without ORDER BY:
+    // stored in that index's order, they come back in the order the embedded server gives.
+    connection.exec(
+        "CLUSTER vorka_ven.conta_corrente_entidade USING ix_conta_corrente_entidade_data");
     // Keys the server assigns go on after the copied ones.
     const auto identities = connection.query(
         "SELECT table_schema, table_name, column_name FROM information_schema.columns "

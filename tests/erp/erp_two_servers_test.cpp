@@ -1,0 +1,109 @@
+// erp-host writes the freight report's PDF from the same demo data on a server directory and on
+// a PostgreSQL database: the text of both files is the same except the emission time.
+//
+// A difference that is meant: PostgreSQL divides NUMBER exactly, as Oracle does; the embedded
+// server in binary floating point. Where a freight per head is exactly half a cent (4391.70 / 20
+// = 219.585) the embedded server's quotient lies just below it and prints a cent lower. The
+// periods below have no such quotient in the demo data of this seed.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "pg_cluster.h"
+
+namespace {
+
+const QString kBin = QStringLiteral(FRETE_TEST_BINARY_DIR "/bin/");
+
+struct Result {
+    int exitCode = -1;
+    QString out, err;
+};
+
+Result run(const QString& program, const QStringList& args) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VORKA_USER"), QStringLiteral("OPERADOR"));
+    environment.insert(QStringLiteral("VORKA_PASSWORD"), QStringLiteral("senha do operador"));
+    environment.insert(QStringLiteral("VORKA_ROLE_PASSWORD"), QStringLiteral("senha-do-papel-1"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.start(program, args);
+    Result result;
+    if (!process.waitForFinished(300000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << program.toStdString() << " did not finish";
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+// The PDF's text with the emission time ("Emissão: dd/mm/yyyy hh:mm") blanked.
+QString pdfText(const QString& path) {
+    const Result text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, "-"});
+    EXPECT_EQ(text.exitCode, 0) << text.err.toStdString();
+    static const QRegularExpression emission(
+        QStringLiteral("(Emissão:\\s*)\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}"));
+    return QString(text.out).replace(emission, QStringLiteral("\\1<time>"));
+}
+
+TEST(ErpHostOnTwoServers, FreightReportPdfTextIsTheSame) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto& cluster = testsupport::PgCluster::shared();
+    const QString database = cluster.createDatabase(QStringLiteral("erp"));
+    const QString directory = dir.filePath(QStringLiteral("server"));
+    const QString superuser = cluster.uri(database);
+    const QString uri =
+        QStringLiteral("postgresql:///%1?host=%2").arg(database, cluster.socketDir());
+    const QStringList demo = {QStringLiteral("--receivings"), QStringLiteral("1500"),
+                              QStringLiteral("--seed"), QStringLiteral("5")};
+    for (const QString& target : {directory, superuser}) {
+        const Result made = run(kBin + QStringLiteral("vorka-demo"),
+                                QStringList{QStringLiteral("--db"), target} + demo);
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    }
+
+    const struct {
+        const char* name;
+        QStringList args;
+    } reports[] = {
+        {"March, all companies, summary",
+         {"--from", "01/03/2025", "--to", "31/03/2025", "--report-company", "0", "--summary"}},
+        {"June, company 2, by farmer, a page per carrier",
+         {"--from", "01/06/2025", "--to", "30/06/2025", "--report-company", "2", "--order", "E",
+          "--page-break"}},
+    };
+    for (const auto& report : reports) {
+        SCOPED_TRACE(report.name);
+        QStringList texts;
+        for (const QString& server : {directory, uri}) {
+            const QString pdf = dir.filePath(QStringLiteral("r%1.pdf").arg(texts.size()));
+            const Result written =
+                run(kBin + QStringLiteral("erp-host"),
+                    QStringList{QStringLiteral("--db"), server, QStringLiteral("--pdf"), pdf} +
+                        report.args);
+            ASSERT_EQ(written.exitCode, 0) << written.err.toStdString();
+            texts << pdfText(pdf);
+        }
+        EXPECT_TRUE(texts[0].contains(QStringLiteral("<time>")));
+        EXPECT_GT(texts[0].count(QLatin1Char('\n')), 40);
+        const QStringList embedded = texts[0].split(QLatin1Char('\n'));
+        const QStringList postgres = texts[1].split(QLatin1Char('\n'));
+        EXPECT_EQ(embedded.size(), postgres.size());
+        for (qsizetype i = 0; i < std::min(embedded.size(), postgres.size()); ++i)
+            if (embedded[i] != postgres[i]) {
+                ADD_FAILURE() << "line " << i + 1 << ":\n  " << embedded[i].toStdString() << "\n  "
+                              << postgres[i].toStdString();
+                break;
+            }
+    }
+}
+
+}  // namespace
