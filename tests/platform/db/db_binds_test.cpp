@@ -11,8 +11,9 @@ namespace {
 
 using dbtest::errorOf;
 
-class DbBinds : public ::testing::Test {
+class DbBinds : public ::testing::TestWithParam<dbtest::Server> {
 protected:
+    DbBinds() : server(GetParam()) {}
     // Runs `sql` through open() or execSQL() after `bind` set what it sets.
     QString run(const QString& sql, bool open, const std::function<void(db::Query&)>& bind) {
         db::Query q;
@@ -29,7 +30,7 @@ protected:
     dbtest::ScratchServer server;
 };
 
-TEST_F(DbBinds, ANameNeverBoundIsOra01008) {
+TEST_P(DbBinds, ANameNeverBoundIsOra01008) {
     auto none = [](db::Query&) {};
     auto setA = [](db::Query& q) { q.paramByName(QStringLiteral("a")).setAsInteger(1); };
     const struct {
@@ -68,7 +69,7 @@ TEST_F(DbBinds, ANameNeverBoundIsOra01008) {
               QStringLiteral("<no error>"));
 }
 
-TEST_F(DbBinds, ValuesTheServerCannotHoldAreRefused) {
+TEST_P(DbBinds, ValuesTheServerCannotHoldAreRefused) {
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
         const char* name;
@@ -99,7 +100,7 @@ TEST_F(DbBinds, ValuesTheServerCannotHoldAreRefused) {
     }
 }
 
-TEST_F(DbBinds, IntegersKeepEveryDigit) {
+TEST_P(DbBinds, IntegersKeepEveryDigit) {
     for (const qint64 v : {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min(),
                            (qint64(1) << 53) + 1, -((qint64(1) << 53) + 1)}) {
         SCOPED_TRACE(v);
@@ -115,3 +116,7 @@ TEST_F(DbBinds, IntegersKeepEveryDigit) {
 }
 
 }  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Servers, DbBinds,
+                         ::testing::Values(dbtest::Server::Embedded, dbtest::Server::Postgres),
+                         [](const auto& info) { return dbtest::serverName(info.param); });
