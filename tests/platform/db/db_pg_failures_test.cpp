@@ -115,3 +115,44 @@ TEST_F(DbPostgresFailures, StatementsInterleaveOnOneConnection) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two connections to one PostgreSQL server: each has its own session table rows and its own
+// current company, as two ERP hosts need.
+TEST(DbPostgresSessions, SessionStateBelongsToItsConnection) {
+    dbtest::ScratchServer server(dbtest::Server::Postgres);
+    server.exec(QStringLiteral("insert into app.privada (name, c_value) values ('a', 'x')"));
+    server.exec(QStringLiteral("BEGIN INSERT INTO App . Privada (name) VALUES ('b'); "
+                               "APP.PKG.SET_EMPRESA(:e); END;").replace(QStringLiteral(":e"),
+                                                                         QStringLiteral("7")));
+    EXPECT_EQ(server.rows(QStringLiteral("select app.privada.name from app.privada order by 1")),
+              QStringList({"a", "b"}));
+    EXPECT_EQ(server.rows(QStringLiteral("select APP.PKG.GET_EMPRESA e from dual")),
+              QStringList{"7"});
+
+    const db::Handle other = db::Session::defaultSession().open(server.params());
+    {
+        db::Database otherDb(QStringLiteral("other_session"));
+        otherDb.attach(other);
+        db::Query query;
+        query.setDatabaseName(QStringLiteral("other_session"));
+        query.setSql({QStringLiteral(
+            "select count(*), nvl(APP.PKG.GET_EMPRESA, -1) from app.privada")});
+        query.open();
+        EXPECT_EQ(query.field(0).asInteger(), 0);
+        EXPECT_EQ(query.field(1).asInteger(), -1);
+        query.close();
+        otherDb.close();
+    }
+    db::Session::defaultSession().close(other);
+    server.exec(QStringLiteral("delete app.privada where name = 'a'"));
+    EXPECT_EQ(server.rows(QStringLiteral("select count(*) from app.privada")), QStringList{"1"});
+    // A new connection starts without rows and without a company.
+    server.database().close();
+    EXPECT_EQ(server.rows(QStringLiteral("select count(*) from app.privada")), QStringList{"0"});
+    EXPECT_EQ(server.rows(QStringLiteral("select APP.PKG.GET_EMPRESA e from dual")),
+              QStringList{""});
+}
+
+}  // namespace
