@@ -157,7 +157,8 @@ std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QStrin
     parser.setApplicationDescription(
         QStringLiteral("ERP host of the freight-purchase report plug-in"));
     parser.addHelpOption();
-    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("Server directory."),
+    const QCommandLineOption db(QStringLiteral("db"),
+                                QStringLiteral("Server directory or postgresql:// URI."),
                                 QStringLiteral("DIR"), defaultServerDirectory());
     const QCommandLineOption language(
         QStringLiteral("language"), QStringLiteral("Language: 1 Portuguese, 2 Spanish, 3 English."),

@@ -1,7 +1,10 @@
 # Turns .sql files into a C++ header of string views, so the schema stays readable as SQL.
-# Usage: cmake -DOUTPUT=<header> -DFILES=<a.sql;b.sql> -P embed_sql.cmake
-set(content "// Generated from server/schema/*.sql by embed_sql.cmake; do not edit.\n")
-string(APPEND content "#pragma once\n\n#include <string_view>\n\nnamespace server::schema_sql {\n\n")
+# Usage: cmake -DOUTPUT=<header> -DFILES=<a.sql;b.sql> [-DNAMESPACE=<name>] -P embed_sql.cmake
+if(NOT NAMESPACE)
+  set(NAMESPACE schema_sql)
+endif()
+set(content "// Generated from .sql files by embed_sql.cmake; do not edit.\n")
+string(APPEND content "#pragma once\n\n#include <string_view>\n\nnamespace server::${NAMESPACE} {\n\n")
 string(APPEND content "struct File {\n    std::string_view name;  // file name without .sql, the schema in lower case\n    std::string_view text;\n};\n\n")
 string(APPEND content "inline constexpr File kFiles[] = {\n")
 foreach(file IN LISTS FILES)
@@ -12,7 +15,7 @@ foreach(file IN LISTS FILES)
   endif()
   string(APPEND content "    {\"${name}\", R\"sql(${text})sql\"},\n")
 endforeach()
-string(APPEND content "};\n\n}  // namespace server::schema_sql\n")
+string(APPEND content "};\n\n}  // namespace server::${NAMESPACE}\n")
 file(WRITE ${OUTPUT}.tmp "${content}")
 file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
 file(REMOVE ${OUTPUT}.tmp)

@@ -16,7 +16,7 @@
 namespace {
 
 const char* const kUsage =
-    "usage: vorka-sql --db DIR [--user U --password P] [--bind NAME=VALUE]... "
+    "usage: vorka-sql --db DIR|URI [--user U --password P] [--bind NAME=VALUE]... "
     "[--stop-on-error] [FILE]\n"
     "  --bind values: date:YYYY-MM-DD is a date, a plain number a number, else text.\n"
     "  Without --user/--password the login is read from VORKA_USER / VORKA_PASSWORD.\n";

@@ -1,4 +1,5 @@
-// vorka-admin COMMAND --db DIR ...: administration of an embedded server.
+// vorka-admin COMMAND --db DIR|URI ...: administration of an embedded server, or of a PostgreSQL
+// database given as postgresql://SUPERUSER@HOST/DB (init, passwd and role-passwd).
 //   init         creates a server in DIR (absent or empty): schemas, the login VORKA_USER with
 //                VORKA_PASSWORD and the role password VORKA_ROLE_PASSWORD, from the environment
 //   passwd       --login NAME [--create]: a login's new password, read from the standard input
@@ -18,14 +19,15 @@
 #include "db/db.h"
 #include "password_input.h"
 #include "server/admin.h"
+#include "server/postgres_admin.h"
 #include "server/server_files.h"
 
 namespace {
 
 const char* const kUsage =
-    "usage: vorka-admin init --db DIR\n"
-    "       vorka-admin passwd --db DIR --login NAME [--create]\n"
-    "       vorka-admin role-passwd --db DIR\n"
+    "usage: vorka-admin init --db DIR|postgresql://SUPERUSER@HOST/DB\n"
+    "       vorka-admin passwd --db DIR|URI --login NAME [--create]\n"
+    "       vorka-admin role-passwd --db DIR|URI\n"
     "       vorka-admin check --db DIR\n"
     "       vorka-admin clock --db DIR [--offset SECONDS]\n"
     "init reads VORKA_USER, VORKA_PASSWORD and VORKA_ROLE_PASSWORD from the environment;\n"
@@ -70,13 +72,50 @@ int init(const QString& directory) {
     const server::Credentials credentials{requiredEnvironment("VORKA_USER"),
                                           requiredEnvironment("VORKA_PASSWORD"),
                                           requiredEnvironment("VORKA_ROLE_PASSWORD")};
+    if (server::postgres::isServerUri(directory)) {
+        server::postgres::initDatabase(directory, credentials);
+        std::printf("Database %s prepared: login %s, role %s\n",
+                    qPrintable(server::postgres::uriForDisplay(directory)),
+                    qPrintable(server::postgres::loginName(credentials.user)),
+                    server::kApplicationRole);
+        return 0;
+    }
     server::createServer(directory, credentials);
     std::printf("Server created in %s: login %s, role %s\n", qPrintable(directory),
                 qPrintable(credentials.user.trimmed().toUpper()), server::kApplicationRole);
     return 0;
 }
 
+// Runs `change` in one transaction on a PostgreSQL database.
+template <typename Change>
+void inTransaction(const QString& uri, Change change) {
+    server::postgres::Connection connection(uri);
+    connection.exec("BEGIN");
+    change(connection);
+    connection.exec("COMMIT");
+}
+
+int passwdOnServer(const QString& uri, const QString& login, bool create) {
+    const QString name = server::postgres::loginName(login);
+    inTransaction(uri, [&](server::postgres::Connection& connection) {
+        const bool exists = server::postgres::loginExists(connection, name);
+        if (!exists && !create)
+            throw std::runtime_error(
+                qPrintable(QStringLiteral("no login %1 (add it with --create)").arg(name)));
+        if (exists && create)
+            throw std::runtime_error(
+                qPrintable(QStringLiteral("login %1 already exists").arg(name)));
+        server::postgres::setLoginPassword(
+            connection, name, admin::readNewPassword(QStringLiteral("password of %1").arg(name)),
+            create);
+    });
+    std::printf("%s of login %s\n", create ? "Created with a password" : "New password stored",
+                qPrintable(name));
+    return 0;
+}
+
 int passwd(const QString& directory, const QString& login, bool create) {
+    if (server::postgres::isServerUri(directory)) return passwdOnServer(directory, login, create);
     ExistingServer server(directory);
     const QString name = login.trimmed().toUpper();
     const bool exists = server::loginExists(server.handle(), name);
@@ -93,8 +132,17 @@ int passwd(const QString& directory, const QString& login, bool create) {
 }
 
 int rolePasswd(const QString& directory) {
-    ExistingServer server(directory);
     const QString role = QString::fromLatin1(server::kApplicationRole);
+    if (server::postgres::isServerUri(directory)) {
+        inTransaction(directory, [&](server::postgres::Connection& connection) {
+            server::postgres::setRolePassword(
+                connection, role,
+                admin::readNewPassword(QStringLiteral("password of role %1").arg(role)));
+        });
+        std::printf("New password stored for role %s\n", server::kApplicationRole);
+        return 0;
+    }
+    ExistingServer server(directory);
     server::setRolePassword(
         server.handle(), role,
         admin::readNewPassword(QStringLiteral("password of role %1").arg(role)));
@@ -144,6 +192,10 @@ int run(const QCommandLineParser& parser) {
     if (command != QLatin1String("clock") && parser.isSet(QStringLiteral("offset")))
         throw UsageError("--offset belongs to clock");
 
+    if (server::postgres::isServerUri(directory) &&
+        (command == QLatin1String("check") || command == QLatin1String("clock")))
+        throw UsageError(command.toStdString() +
+                         " is for a server directory; a PostgreSQL server has its own tools");
     if (command == QLatin1String("init")) return init(directory);
     if (wantsLogin) {
         if (!parser.isSet(QStringLiteral("login"))) throw UsageError("passwd needs --login NAME");
@@ -167,8 +219,9 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("init, passwd, role-passwd, check or clock"));
-    parser.addOption(
-        {QStringLiteral("db"), QStringLiteral("Server directory."), QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("db"),
+                      QStringLiteral("Server directory or postgresql:// URI."),
+                      QStringLiteral("DIR")});
     parser.addOption(
         {QStringLiteral("login"), QStringLiteral("Login (passwd)."), QStringLiteral("NAME")});
     parser.addOption({QStringLiteral("create"), QStringLiteral("Adds a new login (passwd).")});

@@ -1,17 +1,22 @@
-// vorka-demo --db DIR --receivings N [--seed S] [--year Y]
+// vorka-demo --db DIR|URI --receivings N [--seed S] [--year Y]
 // Creates a server in DIR, which must not exist or be empty (schemas, the login VORKA_USER with
 // VORKA_PASSWORD, the role password VORKA_ROLE_PASSWORD, all from the environment) and fills it
-// with demo data. DIR appears only once the server is complete.
+// with demo data. DIR appears only once the server is complete. With a postgresql:// URI (as a
+// superuser) it prepares that database as vorka-admin init does and copies in the same data,
+// generated into a throwaway embedded server, in one transaction.
 #include <sys/stat.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <cstdio>
 
 #include "db/db.h"
 #include "demo_generator.h"
+#include "postgres_copy.h"
 #include "server/admin.h"
+#include "server/postgres_admin.h"
 #include "server/server_files.h"
 
 namespace {
@@ -53,8 +58,7 @@ int run(const QCommandLineParser& parser) {
     QElapsedTimer timer;
     timer.start();
     demo::DemoSummary summary;
-    // Built beside DIR and moved into place when whole: an interrupted run leaves no server.
-    server::createServer(directory, credentials, [&](const QString& staging) {
+    const auto fill = [&](const QString& staging) {
         server::ServerFiles files(staging);
         sqlite3* db = files.handle();
         // No journal on disk: the files are thrown away unless the whole run succeeds.
@@ -74,15 +78,40 @@ int run(const QCommandLineParser& parser) {
             throw;
         }
         exec(db, "ANALYZE");
-    });
+    };
+    if (server::postgres::isServerUri(directory)) {
+        // The same seed gives the same rows on both servers: generate them into an embedded
+        // server and copy them over.
+        QTemporaryDir scratch;
+        if (!scratch.isValid()) throw std::runtime_error("cannot create a temporary directory");
+        const QString staging = scratch.filePath(QStringLiteral("server"));
+        server::provisionServer(staging, credentials, server::HashCost::lowest());
+        fill(staging);
+        server::postgres::Connection connection(directory);
+        connection.exec("BEGIN");
+        server::postgres::prepareDatabase(connection, credentials);
+        if (!connection.query("SELECT 1 FROM vorka_fis.empresa LIMIT 1").empty())
+            throw std::runtime_error(
+                qPrintable(QStringLiteral("%1 already holds data")
+                               .arg(server::postgres::uriForDisplay(directory))));
+        demo::copyToPostgres(staging, connection);
+        connection.exec("COMMIT");
+        connection.exec("ANALYZE");
+    } else {
+        // Built beside DIR and moved into place when whole: an interrupted run leaves no server.
+        server::createServer(directory, credentials, fill);
+    }
 
     std::printf(
         "Demo server %s: %lld companies, %lld carriers, %lld farmers, %lld properties, %lld "
         "orders, %lld receivings (%lld attached), %lld items, %lld invoices, %lld account "
         "entries in %.1f s\n",
-        qPrintable(directory), summary.companies, summary.carriers, summary.farmers,
-        summary.properties, summary.orders, summary.receivings, summary.attachedReceivings,
-        summary.items, summary.invoices, summary.entries, double(timer.elapsed()) / 1000.0);
+        qPrintable(server::postgres::isServerUri(directory)
+                       ? server::postgres::uriForDisplay(directory)
+                       : directory),
+        summary.companies, summary.carriers, summary.farmers, summary.properties, summary.orders,
+        summary.receivings, summary.attachedReceivings, summary.items, summary.invoices,
+        summary.entries, double(timer.elapsed()) / 1000.0);
     return 0;
 }
 
@@ -97,8 +126,9 @@ int main(int argc, char** argv) {
         "Creates a demo server with deterministic data. Reads VORKA_USER, VORKA_PASSWORD and "
         "VORKA_ROLE_PASSWORD from the environment; only their hashes are stored."));
     parser.addHelpOption();
-    parser.addOption(
-        {QStringLiteral("db"), QStringLiteral("Server directory."), QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("db"),
+                      QStringLiteral("Server directory or postgresql:// URI."),
+                      QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("receivings"),
                       QStringLiteral("Number of receivings (1 to 1000000)."), QStringLiteral("N")});
     parser.addOption({QStringLiteral("seed"), QStringLiteral("Random seed (default 1)."),

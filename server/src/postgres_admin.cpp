@@ -1,0 +1,272 @@
+#include "server/postgres_admin.h"
+
+#include <sqlite3.h>
+
+#include <QRegularExpression>
+#include <QUrl>
+#include <cstring>
+#include <string>
+
+#include "db/db.h"
+#include "postgres_sql.h"
+#include "schema_sql.h"
+
+namespace server::postgres {
+namespace {
+
+// The group role that gives logins their rights (setup.sql, rights.sql).
+constexpr const char* kLoginGroup = "vorka_login";
+
+// A password's bytes, overwritten when released.
+struct SecretBytes {
+    explicit SecretBytes(const QString& text) : bytes(text.toUtf8()) {}
+    ~SecretBytes() {
+        if (!bytes.isEmpty()) explicit_bzero(bytes.data(), std::size_t(bytes.size()));
+    }
+    SecretBytes(const SecretBytes&) = delete;
+    SecretBytes& operator=(const SecretBytes&) = delete;
+    QByteArray bytes;
+};
+
+// The SQLite form's catalogue rows, read by running its schema file in memory, so that both
+// servers show the same texts for the same messages.
+std::vector<QStringList> embeddedCatalogueRows() {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
+    if (rc != SQLITE_OK) throw db::Error(QStringLiteral("Cannot open an in-memory database"));
+    std::string sql = "ATTACH ':memory:' AS VORKA;";
+    for (const auto& file : schema_sql::kFiles)
+        if (file.name == "vorka") sql += file.text;
+    char* message = nullptr;
+    const auto fail = [&] {
+        const QString text = QString::fromUtf8(message ? message : "unknown error");
+        sqlite3_free(message);
+        throw db::Error(QStringLiteral("Reading the error catalogue: %1").arg(text));
+    };
+    if (sqlite3_exec(db.get(), sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) fail();
+    std::vector<QStringList> rows;
+    const auto collect = [](void* out, int columns, char** values, char**) {
+        if (columns == 2 && values[0] && values[1])
+            static_cast<std::vector<QStringList>*>(out)->push_back(
+                {QString::fromUtf8(values[0]), QString::fromUtf8(values[1])});
+        return 0;
+    };
+    if (sqlite3_exec(db.get(), "SELECT CHAVE, MENSAGEM FROM VORKA.MENSAGEM_ERRO ORDER BY CHAVE",
+                     collect, &rows, &message) != SQLITE_OK)
+        fail();
+    return rows;
+}
+
+QByteArray sqlFile(std::string_view name) {
+    for (const auto& file : postgres_sql::kFiles)
+        if (file.name == name) return QByteArray(file.text.data(), qsizetype(file.text.size()));
+    throw db::Error(QStringLiteral("No server file %1")
+                        .arg(QLatin1String(name.data(), qsizetype(name.size()))));
+}
+
+QByteArray quotedIdentifier(PGconn* conn, const QString& name) {
+    const QByteArray utf8 = name.toUtf8();
+    char* quoted = PQescapeIdentifier(conn, utf8.constData(), std::size_t(utf8.size()));
+    if (!quoted) throw db::Error(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    QByteArray result(quoted);
+    PQfreemem(quoted);
+    return result;
+}
+
+QByteArray quotedLiteral(PGconn* conn, const QByteArray& text) {
+    char* quoted = PQescapeLiteral(conn, text.constData(), std::size_t(text.size()));
+    if (!quoted) throw db::Error(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    QByteArray result(quoted);
+    PQfreemem(quoted);
+    return result;
+}
+
+// The schema pgcrypto lives in, quoted: the role check calls crypt() by its full name.
+QByteArray pgcryptoSchema(Connection& connection) {
+    const auto rows = connection.query(
+        "SELECT n.nspname FROM pg_catalog.pg_extension e JOIN pg_catalog.pg_namespace n "
+        "ON n.oid = e.extnamespace WHERE e.extname = 'pgcrypto'");
+    if (rows.empty()) throw db::Error(QStringLiteral("The extension pgcrypto is not installed"));
+    return quotedIdentifier(connection.handle(), rows.front().front());
+}
+
+void checkResult(PGconn* conn, PGresult* result) {
+    const ExecStatusType status = PQresultStatus(result);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
+    QString message =
+        QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn)).trimmed();
+    PQclear(result);
+    throw db::Error(message.isEmpty() ? QStringLiteral("The server refused a statement") : message);
+}
+
+}  // namespace
+
+bool isServerUri(const QString& text) {
+    return text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+           text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+QString uriForDisplay(const QString& uri) {
+    QUrl url(uri);
+    if (!url.isValid()) return QStringLiteral("postgresql://…");
+    url.setPassword(QString());
+    QString shown = url.toString();
+    // A password may also travel as a query keyword.
+    static const QRegularExpression keyword(QStringLiteral("([?&]password=)[^&]*"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    shown.replace(keyword, QStringLiteral("\\1***"));
+    return shown;
+}
+
+Connection::Connection(const QString& uri, const QString& user, const QString& password)
+    : conn_(nullptr, PQfinish) {
+    const QByteArray dbname = uri.toUtf8();
+    const QByteArray userBytes = user.toUtf8();
+    const SecretBytes secret(password);
+    std::vector<const char*> keys{"dbname", "client_encoding", "application_name"};
+    std::vector<const char*> values{dbname.constData(), "UTF8", "vorka-admin"};
+    if (!user.isEmpty()) {
+        keys.push_back("user");
+        values.push_back(userBytes.constData());
+    }
+    if (!password.isEmpty()) {
+        keys.push_back("password");
+        values.push_back(secret.bytes.constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    conn_.reset(PQconnectdbParams(keys.data(), values.data(), /*expand_dbname=*/1));
+    if (!conn_) throw db::Error(QStringLiteral("Out of memory connecting to the server"));
+    if (PQstatus(conn_.get()) != CONNECTION_OK)
+        throw db::Error(
+            QStringLiteral("Cannot connect to %1: %2")
+                .arg(uriForDisplay(uri), QString::fromUtf8(PQerrorMessage(conn_.get())).trimmed()));
+    exec("SET client_min_messages = warning");
+}
+
+Connection::~Connection() = default;
+
+void Connection::exec(const QByteArray& sql) {
+    PGresult* result = PQexec(conn_.get(), sql.constData());
+    checkResult(conn_.get(), result);
+    PQclear(result);
+}
+
+std::vector<QStringList> Connection::query(const QByteArray& sql, const QStringList& params) {
+    std::vector<QByteArray> storage;
+    std::vector<const char*> values;
+    storage.reserve(std::size_t(params.size()));
+    for (const QString& param : params) {
+        storage.push_back(param.toUtf8());
+        values.push_back(param.isNull() ? nullptr : storage.back().constData());
+    }
+    PGresult* result = PQexecParams(conn_.get(), sql.constData(), int(values.size()), nullptr,
+                                    values.data(), nullptr, nullptr, 0);
+    checkResult(conn_.get(), result);
+    std::vector<QStringList> rows;
+    for (int row = 0; row < PQntuples(result); ++row) {
+        QStringList columns;
+        for (int column = 0; column < PQnfields(result); ++column)
+            columns << (PQgetisnull(result, row, column)
+                            ? QString()
+                            : QString::fromUtf8(PQgetvalue(result, row, column)));
+        rows.push_back(columns);
+    }
+    PQclear(result);
+    return rows;
+}
+
+QString loginName(const QString& login) {
+    const QString name = login.trimmed().toUpper();
+    static const QRegularExpression identifier(QStringLiteral("^[A-Z][A-Z0-9_$#]{0,29}$"));
+    if (!identifier.match(name).hasMatch())
+        throw db::Error(QStringLiteral("ORA-00987: invalid name '%1'").arg(name));
+    return name;
+}
+
+void prepareDatabase(Connection& connection, const Credentials& credentials) {
+    for (const char* name :
+         {"setup", "vorka", "vorka_fis", "vorka_ven", "vorka_pec", "vorka_fin", "vorka_fro"}) {
+        connection.exec(sqlFile(name));
+    }
+    for (const QStringList& row : embeddedCatalogueRows())
+        connection.query(
+            "INSERT INTO vorka.mensagem_erro (chave, mensagem) VALUES ($1, $2) "
+            "ON CONFLICT (chave) DO UPDATE SET mensagem = excluded.mensagem",
+            row);
+    connection.exec(sqlFile("objects").replace("@PGCRYPTO@", pgcryptoSchema(connection)));
+    connection.exec(sqlFile("rights"));
+
+    const QString login = loginName(credentials.user);
+    setLoginPassword(connection, login, credentials.password, !loginExists(connection, login));
+    setRolePassword(connection, QString::fromLatin1(kApplicationRole), credentials.rolePassword);
+}
+
+void initDatabase(const QString& uri, const Credentials& credentials) {
+    Connection connection(uri);
+    connection.exec("BEGIN");
+    try {
+        prepareDatabase(connection, credentials);
+        connection.exec("COMMIT");
+    } catch (...) {
+        PQclear(PQexec(connection.handle(), "ROLLBACK"));
+        throw;
+    }
+}
+
+bool loginExists(Connection& connection, const QString& login) {
+    return !connection
+                .query("SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = $1", {loginName(login)})
+                .empty();
+}
+
+void setLoginPassword(Connection& connection, const QString& login, const QString& password,
+                      bool create) {
+    const QString name = loginName(login);
+    if (password.isEmpty())
+        throw db::Error(QStringLiteral("ORA-00988: missing or invalid password"));
+    PGconn* conn = connection.handle();
+    const QByteArray role = quotedIdentifier(conn, name);
+    if (create)
+        connection.exec("CREATE ROLE " + role + " LOGIN");
+    else if (!connection
+                  .query("SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = $1 AND "
+                         "(rolsuper OR NOT rolcanlogin)",
+                         {name})
+                  .empty())
+        // Never hand a superuser's or a group role's password to the application's settings.
+        throw db::Error(QStringLiteral("%1 is not an application login").arg(name));
+    connection.exec("GRANT " + QByteArray(kLoginGroup) + " TO " + role);
+
+    // Only the SCRAM verifier, computed here, reaches the server.
+    const SecretBytes secret(password);
+    const QByteArray user = name.toUtf8();
+    char* verifier =
+        PQencryptPasswordConn(conn, secret.bytes.constData(), user.constData(), "scram-sha-256");
+    if (!verifier)
+        throw db::Error(QStringLiteral("Cannot compute the password verifier: %1")
+                            .arg(QString::fromUtf8(PQerrorMessage(conn)).trimmed()));
+    const QByteArray literal = quotedLiteral(conn, QByteArray(verifier));
+    PQfreemem(verifier);
+    connection.exec("ALTER ROLE " + role + " PASSWORD " + literal);
+}
+
+void setRolePassword(Connection& connection, const QString& role, const QString& password) {
+    const QString name = loginName(role);
+    if (password.isEmpty())
+        throw db::Error(QStringLiteral("ORA-00988: missing or invalid password"));
+    const QByteArray crypto = pgcryptoSchema(connection);
+    // The password travels as a bound value: keep the statement out of the server log whatever
+    // its settings (for the rest of the caller's transaction).
+    if (PQtransactionStatus(connection.handle()) == PQTRANS_INTRANS)
+        connection.exec(
+            "SET LOCAL log_statement = 'none'; SET LOCAL log_min_duration_statement = -1");
+    connection.query("INSERT INTO vorka.papel_banco (papel, hash_senha) VALUES ($1, " + crypto +
+                         ".crypt($2, " + crypto +
+                         ".gen_salt('bf', 10))) ON CONFLICT (papel) DO UPDATE SET hash_senha = "
+                         "excluded.hash_senha",
+                     {name, password});
+}
+
+}  // namespace server::postgres

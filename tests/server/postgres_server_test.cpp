@@ -1,0 +1,309 @@
+// The server objects on a real PostgreSQL server, reached through libpq as the tools and the
+// driver reach them: vorka-admin init's database, what a login may and may not do, the package
+// functions and procedures, the per-connection session state and the role check.
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <memory>
+
+#include "db/db.h"
+#include "pg_cluster.h"
+#include "schema_sql.h"
+#include "server/postgres_admin.h"
+
+namespace {
+
+using server::postgres::Connection;
+using testsupport::PgCluster;
+
+const QString kUser = QStringLiteral("TESTE");
+const QString kPassword = QStringLiteral("senha de 'teste'; --");
+const QString kRolePassword = QStringLiteral("PAPELDETESTE0123456789ABCDEFG");
+
+class PostgresServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        database_ = PgCluster::shared().createDatabase(QStringLiteral("srv"));
+        server::postgres::initDatabase(superuserUri(), {kUser, kPassword, kRolePassword});
+    }
+
+    QString superuserUri() const { return PgCluster::shared().uri(database_); }
+    std::unique_ptr<Connection> login(const QString& user = kUser,
+                                      const QString& password = kPassword) const {
+        return std::make_unique<Connection>(superuserUri(), user, password);
+    }
+    std::unique_ptr<Connection> superuser() const {
+        return std::make_unique<Connection>(superuserUri());
+    }
+    static QString scalar(Connection& c, const QByteArray& sql, const QStringList& params = {}) {
+        const auto rows = c.query(sql, params);
+        return rows.empty() ? QStringLiteral("<no row>") : rows.front().front();
+    }
+    // The server's message for a statement that must fail ("" when it succeeds).
+    static QString failure(Connection& c, const QByteArray& sql, const QStringList& params = {}) {
+        try {
+            c.query(sql, params);
+        } catch (const db::Error& error) {
+            return error.message();
+        }
+        return {};
+    }
+
+    QString database_;
+};
+
+TEST_F(PostgresServer, InitStoresOnlyVerifiersAndHashesAndCanRunAgain) {
+    auto admin = superuser();
+    const QString verifier =
+        scalar(*admin, "SELECT rolpassword FROM pg_authid WHERE rolname = $1", {kUser});
+    EXPECT_TRUE(verifier.startsWith(QLatin1String("SCRAM-SHA-256$"))) << verifier.toStdString();
+    EXPECT_EQ(scalar(*admin, "SELECT pg_has_role($1, 'vorka_login', 'MEMBER')::text", {kUser}),
+              QStringLiteral("true"));
+    const QString roleHash =
+        scalar(*admin, "SELECT hash_senha FROM vorka.papel_banco WHERE papel = 'VORKA_USER'");
+    EXPECT_TRUE(roleHash.startsWith(QLatin1String("$2a$10$"))) << roleHash.toStdString();
+    EXPECT_FALSE(roleHash.contains(kRolePassword));
+
+    const QString catalogue = scalar(*admin, "SELECT count(*) FROM vorka.mensagem_erro");
+    // Again, with new passwords: nothing doubles, the new ones hold.
+    server::postgres::initDatabase(superuserUri(),
+                                   {kUser, QStringLiteral("outra"), QStringLiteral("outro papel")});
+    EXPECT_EQ(scalar(*admin, "SELECT count(*) FROM vorka.mensagem_erro"), catalogue);
+    EXPECT_EQ(scalar(*admin, "SELECT count(*) FROM vorka_ven.tipo_entidade"), QStringLiteral("7"));
+    EXPECT_NO_THROW(login(kUser, QStringLiteral("outra")));
+    EXPECT_THROW(login(kUser, kPassword), db::Error);
+}
+
+TEST_F(PostgresServer, LoginConnectsWithItsPasswordOnly) {
+    EXPECT_EQ(scalar(*login(), "SELECT current_user"), kUser);
+    for (const auto& [user, password] :
+         std::vector<std::pair<QString, QString>>{{kUser, QStringLiteral("errada")},
+                                                  {QStringLiteral("vorka_login"), kPassword},
+                                                  {QStringLiteral("NINGUEM"), kPassword}}) {
+        try {
+            login(user, password);
+            ADD_FAILURE() << user.toStdString() << " logged in";
+        } catch (const db::Error& error) {
+            EXPECT_FALSE(error.message().contains(password)) << error.message().toStdString();
+        }
+    }
+}
+
+// Names that are not plain logins never reach a statement.
+TEST_F(PostgresServer, LoginNamesAreValidated) {
+    auto admin = superuser();
+    for (const QString& bad : {QStringLiteral("a\"; DROP ROLE postgres; --"), QStringLiteral(""),
+                               QStringLiteral("1ABC"), QStringLiteral("NOME COM ESPACO")})
+        EXPECT_THROW(server::postgres::setLoginPassword(*admin, bad, kPassword, true), db::Error)
+            << bad.toStdString();
+    // An existing superuser is no application login.
+    EXPECT_THROW(
+        server::postgres::setLoginPassword(*admin, QStringLiteral("postgres"), kPassword, false),
+        db::Error);
+}
+
+TEST_F(PostgresServer, LoginHasTheRightsTheStatementsNeedAndNoMore) {
+    auto user = login();
+    const QByteArray allowed[] = {
+        "SELECT count(*) FROM vorka.mensagem_erro",
+        "SELECT count(*) FROM vorka_fis.empresa",
+        "SELECT count(*) FROM vorka_fis.nota_fiscal",
+        "SELECT count(*) FROM vorka_fis.inconsistencia_contabilizacao",
+        "DELETE FROM vorka_fis.inconsistencia_contabilizacao",
+        "SELECT count(*) FROM vorka_ven.entidade, vorka_ven.relacionamento_entidade, "
+        "vorka_ven.conta_corrente_entidade, vorka_ven.tipo_entidade",
+        "SELECT count(*) FROM vorka_pec.ordem_compra_gado, vorka_pec.recebimento_gado, "
+        "vorka_pec.item_recebimento_gado, vorka_pec.especie_gado, vorka_pec.propriedade_rural, "
+        "vorka_pec.propriedade_rural_distancia",
+        "SELECT count(*) FROM vorka_fin.cidade, vorka_fin.cep, vorka_fin.especie_comissao, "
+        "vorka_fro.tipo_frota",
+        "CALL vorka.inicia_sessao()",
+        "INSERT INTO pg_temp.vorka_session (name, c_value) VALUES ('x', 'y')",
+        "CALL vorka.set_nls_parameters()",
+        "CALL vorka_fis.pkg_inconsistencia_contabil__grava_inconsistencia()",
+    };
+    for (const QByteArray& sql : allowed) EXPECT_EQ(failure(*user, sql), QString()) << sql.data();
+
+    const QByteArray refused[] = {
+        "SELECT * FROM vorka.papel_banco",
+        "SELECT * FROM vorka.usuario_banco",
+        "SELECT * FROM vorka.parametro_servidor",
+        "SELECT * FROM vorka_fis.log_contabilizacao",
+        "INSERT INTO vorka_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'x')",
+        "UPDATE vorka.mensagem_erro SET mensagem = 'x'",
+        "DELETE FROM vorka_pec.recebimento_gado",
+        "INSERT INTO vorka_fis.inconsistencia_contabilizacao (usuario) VALUES ('TESTE')",
+        "UPDATE vorka.papel_banco SET hash_senha = 'x'",
+        "CREATE TABLE vorka.t (x int)",
+        "ALTER ROLE \"TESTE\" SUPERUSER",
+    };
+    for (const QByteArray& sql : refused) EXPECT_NE(failure(*user, sql), QString()) << sql.data();
+}
+
+TEST_F(PostgresServer, PackageFunctionsGiveTheEmbeddedServersResults) {
+    auto admin = superuser();
+    admin->exec(
+        "INSERT INTO vorka_fis.nota_fiscal (numero_nota, id_ordem_compra_gado, tipo_nota, "
+        "situacao) VALUES (1235, 1, 'E', 'N'), (1234, 1, 'E', 'N'), (1234, 1, 'E', 'N'), "
+        "(99, 1, 'S', 'N'), (77, 1, 'E', 'C'), (5, 2, 'S', 'N');"
+        "INSERT INTO vorka_pec.propriedade_rural_distancia VALUES (10, 1, 'A', 120), "
+        "(10, 1, 'T', 35.5);");
+    auto user = login();
+    const struct {
+        const char* sql;
+        const char* expected;  // "<null>" for NULL; an error's text for a failure
+    } cases[] = {
+        // incoming, not cancelled, ascending, each number once
+        {"SELECT vorka_pec.pkg_ordem_compra_gado__notas_fiscais_entrada(1)", "1234, 1235"},
+        {"SELECT vorka_pec.pkg_ordem_compra_gado__notas_fiscais_entrada(2)", "<null>"},
+        {"SELECT vorka_pec.pkg_ordem_compra_gado__notas_fiscais_entrada(NULL)", "<null>"},
+        {"SELECT vorka_pec.pkg_propriedade_rural_distanc__distancia_propriedade_rural(10, 1, 'A')",
+         "120"},
+        {"SELECT vorka_pec.pkg_propriedade_rural_distanc__distancia_propriedade_rural(10, 1, 'T')",
+         "35.5"},
+        {"SELECT vorka_pec.pkg_propriedade_rural_distanc__distancia_propriedade_rural(10, 2, 'A')",
+         "0"},
+        {"SELECT vorka_pec.pkg_propriedade_rural_distanc__distancia_propriedade_rural(NULL, 1, "
+         "'A')",
+         "0"},
+        {"SELECT vorka_pec.pkg_propriedade_rural_distanc__distancia_propriedade_rural(10, 1, 'X')",
+         "ORA-20001: Tipo de distância inválido: 'X' (use 'A' ou 'T')"},
+        {"SELECT vorka_pec.pkg_propriedade_rural_distanc__distancia_propriedade_rural(10, 1, "
+         "NULL)",
+         "ORA-20001: Tipo de distância inválido: '' (use 'A' ou 'T')"},
+        {"SELECT vorka.pkg_vorka__get_empresa()", "<null>"},
+        {"SELECT vorka.pkg_erro__mensagem_erro(NULL)", "<null>"},
+        {"SELECT vorka.pkg_erro__mensagem_erro('ORA-01476: divisor is equal to zero')",
+         "Divisão por zero."},
+        // the longest key wins: "database disk image is malformed" over "ORA-..."-less keys
+        {"SELECT vorka.pkg_erro__mensagem_erro('x: database disk image is malformed')",
+         "Arquivo do banco de dados do servidor danificado."},
+        {"SELECT vorka.pkg_erro__mensagem_erro('ORA-12541: TNS:no listener')",
+         "O servidor de banco de dados não está respondendo. Verifique se ele está no ar e "
+         "acessível pela rede."},
+        {"SELECT vorka.pkg_erro__mensagem_erro(E'ORA-20005:  Sem frete  \\nlinha 2')", "Sem frete"},
+        {"SELECT vorka.pkg_erro__mensagem_erro('ORA-20005:   ')", "ORA-20005:   "},
+        {"SELECT vorka.pkg_erro__mensagem_erro('Erro qualquer')", "Erro qualquer"},
+        // keys are case-sensitive
+        {"SELECT vorka.pkg_erro__mensagem_erro('ora-01476')", "ora-01476"},
+    };
+    for (const auto& c : cases) {
+        QString got;
+        try {
+            const auto rows = user->query(c.sql);
+            got = rows.front().front().isNull() ? QStringLiteral("<null>") : rows.front().front();
+        } catch (const db::Error& error) {
+            got = error.message()
+                      .section(QLatin1Char('\n'), 0, 0)
+                      .remove(QRegularExpression(QStringLiteral("^ERROR:\\s+")));
+        }
+        EXPECT_EQ(got, QString::fromUtf8(c.expected)) << c.sql;
+    }
+}
+
+// Every catalogue row of the embedded server is on this server with the same text.
+TEST_F(PostgresServer, CatalogueHoldsTheEmbeddedRows) {
+    auto admin = superuser();
+    QString sqliteText;
+    for (const auto& file : server::schema_sql::kFiles)
+        if (file.name == "vorka")
+            sqliteText = QString::fromUtf8(file.text.data(), qsizetype(file.text.size()));
+    static const QRegularExpression row(QStringLiteral("\\('((?:[^']|'')*)', '((?:[^']|'')*)'\\)"));
+    int checked = 0;
+    for (auto it = row.globalMatch(sqliteText); it.hasNext(); ++checked) {
+        const auto match = it.next();
+        const QString key = match.captured(1).replace(QStringLiteral("''"), QStringLiteral("'"));
+        const QString text = match.captured(2).replace(QStringLiteral("''"), QStringLiteral("'"));
+        EXPECT_EQ(
+            scalar(*admin, "SELECT mensagem FROM vorka.mensagem_erro WHERE chave = $1", {key}),
+            text)
+            << key.toStdString();
+    }
+    EXPECT_GT(checked, 50);
+}
+
+TEST_F(PostgresServer, SessionStateBelongsToOneConnection) {
+    auto first = login();
+    auto second = login();
+    first->exec(
+        "CALL vorka.inicia_sessao(); CALL vorka.pkg_vorka__set_empresa(7); "
+        "CALL vorka.set_nls_parameters();"
+        "INSERT INTO pg_temp.vorka_session (name, c_value) VALUES ('PASSWORD', 'x')");
+    second->exec("CALL vorka.inicia_sessao(); CALL vorka.pkg_vorka__set_empresa(3)");
+    first->query("CALL vorka.set_role($1, $2)", {QStringLiteral("vorka_user"), kRolePassword});
+
+    EXPECT_EQ(scalar(*first, "SELECT vorka.pkg_vorka__get_empresa()::text"), QStringLiteral("7"));
+    EXPECT_EQ(scalar(*second, "SELECT vorka.pkg_vorka__get_empresa()::text"), QStringLiteral("3"));
+    EXPECT_EQ(scalar(*first, "SELECT current_setting('vorka.papel', true)"),
+              QStringLiteral("VORKA_USER"));
+    EXPECT_EQ(scalar(*second, "SELECT coalesce(current_setting('vorka.papel', true), '')"),
+              QString());
+    EXPECT_EQ(scalar(*second, "SELECT coalesce(current_setting('vorka.nls', true), '')"),
+              QString());
+    EXPECT_EQ(scalar(*first, "SELECT count(*) FROM pg_temp.vorka_session"), QStringLiteral("1"));
+    EXPECT_EQ(scalar(*second, "SELECT count(*) FROM pg_temp.vorka_session"), QStringLiteral("0"));
+
+    first->exec("CALL vorka.pkg_vorka__set_empresa(NULL)");
+    EXPECT_EQ(scalar(*first, "SELECT coalesce(vorka.pkg_vorka__get_empresa()::text, '<null>')"),
+              QStringLiteral("<null>"));
+}
+
+TEST_F(PostgresServer, RolePasswordIsCheckedOnTheServer) {
+    auto user = login();
+    const struct {
+        QString role, password, error;
+    } cases[] = {
+        {QStringLiteral("VORKA_USER"), QStringLiteral("errada"),
+         QStringLiteral("ORA-01979: missing or invalid password for role 'VORKA_USER'")},
+        {QStringLiteral("VORKA_USER"), QString(),
+         QStringLiteral("ORA-01979: missing or invalid password for role 'VORKA_USER'")},
+        {QStringLiteral("NENHUM"), kRolePassword,
+         QStringLiteral("ORA-01919: role 'NENHUM' does not exist")},
+        {QStringLiteral(" vorka_user "), kRolePassword, QString()},
+    };
+    for (const auto& c : cases) {
+        const QString message = failure(*user, "CALL vorka.set_role($1, $2)", {c.role, c.password});
+        EXPECT_EQ(message.section(QLatin1Char('\n'), 0, 0)
+                      .remove(QRegularExpression(QStringLiteral("^ERROR:\\s+"))),
+                  c.error)
+            << c.role.toStdString();
+        EXPECT_FALSE(!c.password.isEmpty() && message.contains(c.password));
+    }
+    EXPECT_EQ(scalar(*user, "SELECT current_setting('vorka.papel', true)"),
+              QStringLiteral("VORKA_USER"));
+}
+
+// A shared table: each login sees and clears its own accounting inconsistencies only.
+TEST_F(PostgresServer, AccountingProceduresKeepToTheSessionsLogin) {
+    auto admin = superuser();
+    server::postgres::setLoginPassword(*admin, QStringLiteral("OUTRO"), kPassword, true);
+    admin->exec(
+        "INSERT INTO vorka_fis.log_contabilizacao (usuario, codigo_empresa, chave, especie) "
+        "VALUES ('TESTE', 1, 10, 'NF'), ('TESTE', 1, 11, NULL), ('OUTRO', 2, 20, 'NF')");
+    auto mine = login();
+    auto other = login(QStringLiteral("OUTRO"));
+    mine->exec("CALL vorka_fis.pkg_inconsistencia_contabil__grava_inconsistencia()");
+    mine->exec("CALL vorka_fis.pkg_inconsistencia_contabil__grava_inconsistencia()");  // no repeats
+    other->exec("CALL vorka_fis.pkg_inconsistencia_contabil__grava_inconsistencia()");
+    EXPECT_EQ(scalar(*admin, "SELECT count(*) FROM vorka_fis.inconsistencia_contabilizacao"),
+              QStringLiteral("3"));
+    EXPECT_EQ(scalar(*mine,
+                     "SELECT string_agg(chave::text, ',' ORDER BY chave) FROM "
+                     "vorka_fis.inconsistencia_contabilizacao"),
+              QStringLiteral("10,11"));
+
+    // The plug-in's clean-up block: the procedure and a DELETE without a condition.
+    mine->exec(
+        "CALL vorka_fis.pkg_inconsistencia_contabil__zera_inconsistencia(); "
+        "DELETE FROM vorka_fis.inconsistencia_contabilizacao");
+    EXPECT_EQ(scalar(*admin,
+                     "SELECT string_agg(usuario || chave, ',') FROM "
+                     "vorka_fis.inconsistencia_contabilizacao"),
+              QStringLiteral("OUTRO20"));
+    EXPECT_EQ(scalar(*admin,
+                     "SELECT string_agg(usuario || chave, ',') FROM "
+                     "vorka_fis.log_contabilizacao"),
+              QStringLiteral("OUTRO20"));
+}
+
+}  // namespace
