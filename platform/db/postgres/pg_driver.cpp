@@ -688,10 +688,12 @@ std::unique_ptr<driver::Connection> openConnection(const ParamList& params) {
     const QByteArray uri = server.toUtf8();
     std::vector<const char*> keys = {"dbname", "options", "application_name", "client_encoding",
                                      "connect_timeout"};
+    // Oracle's functions found first; Oracle's literals: a backslash in a string is a
+    // backslash, so a quoted word stays one string whatever it holds.
     std::vector<const char*> values = {
         uri.constData(),
         "-c search_path=oracle,pg_catalog,public -c DateStyle=ISO,YMD "
-        "-c IntervalStyle=sql_standard",
+        "-c IntervalStyle=sql_standard -c standard_conforming_strings=on",
         "vorka", "UTF8", "10"};
     if (!user.isEmpty()) {
         keys.push_back("user");

@@ -100,6 +100,48 @@ TEST_P(DbBinds, ValuesTheServerCannotHoldAreRefused) {
     }
 }
 
+// A typed search word, bound or written as a quoted literal with its quotes doubled (as the
+// search dialogs do), is one value on either server: it never changes the statement.
+TEST_P(DbBinds, ASearchWordNeverChangesTheStatement) {
+    // Also where the server reads a backslash as an escape by default: the driver's sessions
+    // keep Oracle's literals.
+    if (GetParam() == dbtest::Server::Postgres)
+        server.define(QStringLiteral(
+            "DO $$BEGIN EXECUTE format('ALTER DATABASE %I SET standard_conforming_strings = off', "
+            "current_database()); END$$"));
+    server.exec(QStringLiteral("insert into app.movimento (id, nome) values (1, 'a')"));
+    const QString words[] = {
+        QStringLiteral("x' OR '1'='1"),
+        QStringLiteral("x\\' OR 1=1 --"),
+        QStringLiteral("x\\"),
+        QStringLiteral("'; DELETE FROM APP.MOVIMENTO; --"),
+        QStringLiteral("%"),
+        QStringLiteral(":1 $1 ? /* */"),
+    };
+    for (const QString& word : words) {
+        SCOPED_TRACE(word.toStdString());
+        QString literal = word;
+        literal.replace(u'\'', QStringLiteral("''"));
+        server.exec(QStringLiteral("insert into app.movimento (id, nome) values (2, '") + literal +
+                    QStringLiteral("')"));
+        EXPECT_EQ(server.rows(QStringLiteral("select id from app.movimento where nome = '") +
+                              literal + QStringLiteral("' order by id")),
+                  QStringList{"2"});
+        db::Query q;
+        q.setDatabaseName(QStringLiteral("Data_Base"));
+        q.setSql({QStringLiteral("select id, nome from app.movimento where nome = :w")});
+        q.paramByName(QStringLiteral("w")).setAsString(word);
+        q.open();
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.field(1).asString(), word);
+        q.next();
+        EXPECT_TRUE(q.eof());
+        q.close();
+        server.exec(QStringLiteral("delete from app.movimento where id = 2"));
+        EXPECT_EQ(movements(), QStringList{"1"});
+    }
+}
+
 TEST_P(DbBinds, IntegersKeepEveryDigit) {
     for (const qint64 v : {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min(),
                            (qint64(1) << 53) + 1, -((qint64(1) << 53) + 1)}) {
