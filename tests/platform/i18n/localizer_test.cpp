@@ -144,6 +144,10 @@ TEST_F(I18nLocalizer, OnlyRegularFilesUpToTheCapAreRead) {
     EXPECT_TRUE(localizer.loadFromFile(write(content), &error)) << error.toStdString();
     EXPECT_FALSE(localizer.loadFromFile(write(content + "\n"), &error));
     EXPECT_TRUE(error.endsWith(": larger than 1048576 bytes")) << error.toStdString();
+    // The same content from memory (what the fuzz target reads): the same cap.
+    EXPECT_TRUE(localizer.loadFromBytes(content, &error)) << error.toStdString();
+    EXPECT_FALSE(localizer.loadFromBytes(content + "\n", &error));
+    EXPECT_EQ(error, "larger than 1048576 bytes");
     EXPECT_EQ(localizer.translationNames(), QStringList{"A"});
 }
 
