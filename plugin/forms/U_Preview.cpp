@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "controls/NumEdit.h"
 #include "report/layout.h"
@@ -247,7 +248,9 @@ TF_Preview::~TF_Preview() = default;
 void TF_Preview::Execute(report::Report* Report) {
     ppViewer1->setReport(Report);
     setWindowState(windowState() | Qt::WindowMaximized);
+    generationError_ = nullptr;
     showModal();
+    if (generationError_) std::rethrow_exception(std::exchange(generationError_, nullptr));
 }
 
 void TF_Preview::ExecuteArchive(const QString& path) {
@@ -286,8 +289,16 @@ void TF_Preview::NumEdit1Enter() {
     };
     {
         const OnStack onStack(generationOnStack_);
-        ppViewer1->generate();
-        Executed = true;
+        try {
+            ppViewer1->generate();
+            Executed = true;
+        } catch (...) {
+            // The window closes without pages and Execute raises the error after it: the
+            // creator releases the preview and the error dialog opens over the report window,
+            // not over an empty preview.
+            generationError_ = std::current_exception();
+            QTimer::singleShot(0, this, [this] { setModalResult(ui::ModalResult::Cancel); });
+        }
     }
     // The release that came meanwhile was taken (Qt posts one per object): delete once the
     // stack has unwound to the event loop.

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <exception>
 
 #include "ui/form.h"
 
@@ -85,6 +86,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // An error of the generation, raised by Execute once the window has closed.
+    std::exception_ptr generationError_;
     bool generationOnStack_ = false;
     bool deleteWhenGenerated_ = false;
 };

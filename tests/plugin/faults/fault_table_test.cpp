@@ -108,7 +108,8 @@ const Row kTable[] = {
     {Path::Opening, 6, "SELECT /*PRG# 8290*/", Outcome::ErrorDialog},
     {Path::Opening, 7, "select VORKA.PKG_VORKA.Get_Empresa", Outcome::ErrorDialog},
     // Visualiza: the trips query, the logo, the entries at each carrier's footer (three
-    // carriers), the fleet-type analysis. A missing logo only leaves its box empty.
+    // carriers), the fleet-type analysis. A missing logo only leaves its box empty; a failure
+    // while the report is generated closes the preview before the error dialog shows.
     {Path::Preview, 1, "SELECT /*PRG# 8290*/ CODIGO_TRANSPORTADORA", Outcome::ErrorDialog},
     {Path::Preview, 2, "SELECT LOGOTIPO", Outcome::Nothing},
     {Path::Preview, 3, "select /*PRG# 8290*/ c.data", Outcome::ErrorDialog},
@@ -167,6 +168,7 @@ protected:
     int answer(ui::Form& form) {
         if (auto* dialog = qobject_cast<TF_Erro*>(&form)) {
             errorDialogs << dialog->sMensagemTecnica;
+            if (F_Preview && F_Preview->isVisible()) ++errorsOverPreview;
             dialog->SpeedButton1->click();
             return form.modalResult();
         }
@@ -269,6 +271,7 @@ protected:
         QStringList boxes;         // texts of the message boxes
         int previewPages = -1;
         int accountingWindows = 0;
+        int errorsOverPreview = 0;
         bool pdfWritten = false;
         QStringList statements;  // as sent, up to the failing one
     };
@@ -280,6 +283,7 @@ protected:
         errorDialogs.clear();
         previewPages = -1;
         accountingWindows = 0;
+        errorsOverPreview = 0;
         QFile::remove(pdfPath());
         const size_t messagesBefore = script.messages.size();
         db::faults::reset();
@@ -297,6 +301,7 @@ protected:
             seen.boxes << script.messages[i].text;
         seen.previewPages = previewPages;
         seen.accountingWindows = accountingWindows;
+        seen.errorsOverPreview = errorsOverPreview;
         seen.pdfWritten = QFile::exists(pdfPath());
         return seen;
     }
@@ -363,6 +368,7 @@ protected:
     QStringList errorDialogs;
     int previewPages = -1;
     int accountingWindows = 0;
+    int errorsOverPreview = 0;  // error dialogs shown while a preview was still open
     int handOvers = 0;
 };
 
@@ -461,6 +467,8 @@ TEST_P(FaultAt, ShowsTheErrorAndLeavesNothingBehind) {
         case Outcome::ErrorDialog:
             EXPECT_FALSE(seen.hostError) << qPrintable(*seen.hostError);
             EXPECT_EQ(seen.errorDialogs, QStringList{kInjected});
+            // A failed preview is released before the error shows.
+            EXPECT_EQ(seen.errorsOverPreview, 0);
             EXPECT_EQ(seen.boxes, QStringList());
             break;
         case Outcome::DefaultBox:
