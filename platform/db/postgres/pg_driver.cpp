@@ -40,6 +40,7 @@ enum Oid : ::Oid {
     kDate = 1082,
     kTimestamp = 1114,
     kTimestampTz = 1184,
+    kInterval = 1186,
     kNumeric = 1700,
 };
 
@@ -128,9 +129,39 @@ FieldKind kindOf(::Oid type, int modifier) {
             return FieldKind::DateTime;
         case kBytea:
             return FieldKind::Blob;
+        case kInterval:
+            return FieldKind::Float;  // a difference of dates: days, as Oracle gives it
         default:
             return FieldKind::String;
     }
+}
+
+// Days of an interval in the sql_standard style: "[-]D H:MM:SS[.f]", "[-]H:MM:SS[.f]", or
+// "+D -H:MM:SS" where the signs differ; null when it is none.
+std::optional<double> intervalDays(const QByteArray& raw) {
+    const QList<QByteArray> parts = raw.trimmed().split(' ');
+    if (parts.isEmpty() || parts.size() > 2) return std::nullopt;
+    bool ok = true;
+    double days = 0;
+    bool negative = false;
+    QByteArray time = parts.back();
+    if (parts.size() == 2) {
+        days = parts[0].toDouble(&ok);
+        negative = parts[0].startsWith('-');
+        if (!ok) return std::nullopt;
+    }
+    if (time.startsWith('-') || time.startsWith('+')) {
+        negative = time.startsWith('-');
+        time = time.mid(1);
+    }
+    const QList<QByteArray> hms = time.split(':');
+    if (hms.size() != 3) return std::nullopt;
+    double seconds = 0;
+    for (const QByteArray& field : hms) {
+        seconds = seconds * 60 + field.toDouble(&ok);
+        if (!ok) return std::nullopt;
+    }
+    return days + (negative ? -seconds : seconds) / 86400.0;
 }
 
 bool isPlainName(const QString& name) {
@@ -144,6 +175,9 @@ bool isPlainName(const QString& name) {
 
 QVariant numberValue(const char* text, int length, FieldKind kind) {
     const QByteArray raw = QByteArray::fromRawData(text, length);
+    if (raw.contains(':')) {
+        if (const std::optional<double> days = intervalDays(raw)) return *days;
+    }
     bool ok = false;
     if (kind == FieldKind::Integer) {
         if (raw == "t") return qint64(1);
@@ -654,9 +688,13 @@ std::unique_ptr<driver::Connection> openConnection(const ParamList& params) {
     const QByteArray uri = server.toUtf8();
     std::vector<const char*> keys = {"dbname", "options", "application_name", "client_encoding",
                                      "connect_timeout"};
+    // Oracle's functions found first; Oracle's literals: a backslash in a string is a
+    // backslash, so a quoted word stays one string whatever it holds.
     std::vector<const char*> values = {
-        uri.constData(), "-c search_path=oracle,pg_catalog,public -c DateStyle=ISO,YMD", "vorka",
-        "UTF8", "10"};
+        uri.constData(),
+        "-c search_path=oracle,pg_catalog,public -c DateStyle=ISO,YMD "
+        "-c IntervalStyle=sql_standard -c standard_conforming_strings=on",
+        "vorka", "UTF8", "10"};
     if (!user.isEmpty()) {
         keys.push_back("user");
         values.push_back(user.constData());

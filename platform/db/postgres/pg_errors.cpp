@@ -26,15 +26,32 @@ int oracleCode(const QString& message) {
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
-// The procedure's name in a "procedure schema.package__name(types) does not exist" message.
+// The procedure's name in a "procedure schema.package__name(types) does not exist" message,
+// as written: "schema.package__name".
 QString procedureName(const QString& message) {
     static const QRegularExpression name(QStringLiteral("procedure ([\\w.$]+)\\("));
     const QRegularExpressionMatch m = name.match(message);
-    if (!m.hasMatch()) return QString();
-    QString routine = m.captured(1).section(QLatin1Char('.'), -1);
-    const qsizetype split = routine.indexOf(QLatin1String("__"));
-    if (split >= 0) routine = routine.mid(split + 2);
-    return routine.toUpper();
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// Whether the server has a routine of that name, with any arguments. Asked only while the
+// connection is idle; when it cannot be asked, the routine is taken to exist.
+bool routineExists(PGconn* conn, const QString& name) {
+    const PGTransactionStatusType status = PQtransactionStatus(conn);
+    if (PQisBusy(conn) || (status != PQTRANS_IDLE && status != PQTRANS_INTRANS)) return true;
+    const QByteArray schema = name.contains(QLatin1Char('.'))
+                                  ? name.section(QLatin1Char('.'), 0, -2).toUtf8()
+                                  : QByteArray();
+    const QByteArray routine = name.section(QLatin1Char('.'), -1).toUtf8();
+    const char* values[] = {schema.constData(), routine.constData()};
+    PGresult* r = PQexecParams(
+        conn,
+        "SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE p.proname = "
+        "$2 AND (CASE WHEN $1 = '' THEN pg_function_is_visible(p.oid) ELSE n.nspname = $1 END)",
+        2, nullptr, values, nullptr, nullptr, 0);
+    const bool exists = PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) > 0;
+    PQclear(r);
+    return exists;
 }
 
 }  // namespace
@@ -67,11 +84,19 @@ Error serverError(PGconn* conn, const PGresult* result) {
     }
     if (is("42883")) {
         const QString procedure = procedureName(primary);
-        if (!procedure.isEmpty())
+        if (!procedure.isEmpty()) {
+            // Named as the statement did: SCHEMA.PACKAGE.PROCEDURE.
+            QString oracleName = procedure.toUpper();
+            oracleName.replace(QLatin1String("__"), QLatin1String("."));
+            if (!routineExists(conn, procedure))
+                return Error(
+                    QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(oracleName),
+                    201);
             return Error(
                 QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'")
-                    .arg(procedure),
+                    .arg(oracleName.section(QLatin1Char('.'), -1)),
                 306);
+        }
         return oracle(904, QStringLiteral("invalid identifier"), primary);
     }
     if (is("22012")) return oracle(1476, QStringLiteral("divisor is equal to zero"));

@@ -160,9 +160,14 @@ Tokens rewriteTokens(const Tokens& t, const QStringList& parameterless, RewriteF
             // is the connection's temporary table.
             const QString upper = dotted.toUpper();
             const bool known = isKnownFunction(dotted, parameterless);
-            if (sessionTables.contains(upper)) {  // also before an INSERT column list
+            // SCHEMA.TABLE or SCHEMA.TABLE.COLUMN of a session table.
+            const QString table = upper.section(QLatin1Char('.'), 0, 1);
+            const bool insertInto = prev >= 0 && t[prev].isWord(QLatin1StringView("INTO"));
+            if ((!call || insertInto) && sessionTables.contains(table)) {
+                const QString column = upper.section(QLatin1Char('.'), 2);
                 out.push_back(word(QStringLiteral("pg_temp.") +
-                                   upper.section(QLatin1Char('.'), -1).toLower()));
+                                   table.section(QLatin1Char('.'), 1).toLower() +
+                                   (column.isEmpty() ? QString() : QLatin1Char('.') + column)));
             } else if (call || known) {
                 out.push_back(word(postgresRoutineName(dotted)));
                 if (!call) out.push_back(word(QStringLiteral("()")));

@@ -63,11 +63,10 @@ Error blockError() {
                  103);
 }
 
-// "BEGIN" opening a block, not a transaction.
+// "BEGIN" always opens a block: Oracle has no statement that starts a transaction, and on
+// PostgreSQL one would leave the connection's autocommit behind.
 bool isBlock(const Tokens& t, const std::vector<int>& sig) {
-    if (sig.size() < 2 || !t[sig[0]].isWord(QLatin1StringView("BEGIN"))) return false;
-    const Token& next = t[sig[1]];
-    return !(next.isSymbol(QLatin1StringView(";")) || isWordIn(next, {"TRANSACTION", "WORK"}));
+    return !sig.empty() && t[sig[0]].isWord(QLatin1StringView("BEGIN"));
 }
 
 RewriteResult rewritePostgres(QStringView oracleSql, const QStringList& parameterless,
@@ -122,6 +121,13 @@ void rewriteBlock(const Tokens& t, const std::vector<int>& sig, const QStringLis
             if (!result.facts.parameters.contains(p)) result.facts.parameters << p;
         texts << one.sql;
         result.steps.push_back(std::move(one));
+    }
+    if (result.steps.empty()) {
+        // A block that does nothing ("BEGIN NULL; END;") still runs.
+        RewriteResult nothing;
+        nothing.sql = QStringLiteral("DO 'BEGIN NULL; END'");
+        texts << nothing.sql;
+        result.steps.push_back(std::move(nothing));
     }
     result.sql = texts.join(QStringLiteral(";\n"));
 }

@@ -11,8 +11,9 @@ namespace {
 
 using dbtest::errorOf;
 
-class DbBinds : public ::testing::Test {
+class DbBinds : public ::testing::TestWithParam<dbtest::Server> {
 protected:
+    DbBinds() : server(GetParam()) {}
     // Runs `sql` through open() or execSQL() after `bind` set what it sets.
     QString run(const QString& sql, bool open, const std::function<void(db::Query&)>& bind) {
         db::Query q;
@@ -29,7 +30,7 @@ protected:
     dbtest::ScratchServer server;
 };
 
-TEST_F(DbBinds, ANameNeverBoundIsOra01008) {
+TEST_P(DbBinds, ANameNeverBoundIsOra01008) {
     auto none = [](db::Query&) {};
     auto setA = [](db::Query& q) { q.paramByName(QStringLiteral("a")).setAsInteger(1); };
     const struct {
@@ -68,7 +69,7 @@ TEST_F(DbBinds, ANameNeverBoundIsOra01008) {
               QStringLiteral("<no error>"));
 }
 
-TEST_F(DbBinds, ValuesTheServerCannotHoldAreRefused) {
+TEST_P(DbBinds, ValuesTheServerCannotHoldAreRefused) {
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
         const char* name;
@@ -99,7 +100,49 @@ TEST_F(DbBinds, ValuesTheServerCannotHoldAreRefused) {
     }
 }
 
-TEST_F(DbBinds, IntegersKeepEveryDigit) {
+// A typed search word, bound or written as a quoted literal with its quotes doubled (as the
+// search dialogs do), is one value on either server: it never changes the statement.
+TEST_P(DbBinds, ASearchWordNeverChangesTheStatement) {
+    // Also where the server reads a backslash as an escape by default: the driver's sessions
+    // keep Oracle's literals.
+    if (GetParam() == dbtest::Server::Postgres)
+        server.define(QStringLiteral(
+            "DO $$BEGIN EXECUTE format('ALTER DATABASE %I SET standard_conforming_strings = off', "
+            "current_database()); END$$"));
+    server.exec(QStringLiteral("insert into app.movimento (id, nome) values (1, 'a')"));
+    const QString words[] = {
+        QStringLiteral("x' OR '1'='1"),
+        QStringLiteral("x\\' OR 1=1 --"),
+        QStringLiteral("x\\"),
+        QStringLiteral("'; DELETE FROM APP.MOVIMENTO; --"),
+        QStringLiteral("%"),
+        QStringLiteral(":1 $1 ? /* */"),
+    };
+    for (const QString& word : words) {
+        SCOPED_TRACE(word.toStdString());
+        QString literal = word;
+        literal.replace(u'\'', QStringLiteral("''"));
+        server.exec(QStringLiteral("insert into app.movimento (id, nome) values (2, '") + literal +
+                    QStringLiteral("')"));
+        EXPECT_EQ(server.rows(QStringLiteral("select id from app.movimento where nome = '") +
+                              literal + QStringLiteral("' order by id")),
+                  QStringList{"2"});
+        db::Query q;
+        q.setDatabaseName(QStringLiteral("Data_Base"));
+        q.setSql({QStringLiteral("select id, nome from app.movimento where nome = :w")});
+        q.paramByName(QStringLiteral("w")).setAsString(word);
+        q.open();
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.field(1).asString(), word);
+        q.next();
+        EXPECT_TRUE(q.eof());
+        q.close();
+        server.exec(QStringLiteral("delete from app.movimento where id = 2"));
+        EXPECT_EQ(movements(), QStringList{"1"});
+    }
+}
+
+TEST_P(DbBinds, IntegersKeepEveryDigit) {
     for (const qint64 v : {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min(),
                            (qint64(1) << 53) + 1, -((qint64(1) << 53) + 1)}) {
         SCOPED_TRACE(v);
@@ -115,3 +158,7 @@ TEST_F(DbBinds, IntegersKeepEveryDigit) {
 }
 
 }  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Servers, DbBinds,
+                         ::testing::Values(dbtest::Server::Embedded, dbtest::Server::Postgres),
+                         [](const auto& info) { return dbtest::serverName(info.param); });

@@ -13,8 +13,14 @@ using dbtest::ScratchServer;
 
 using dbtest::errorOf;
 
-TEST(DbErrors, GarbageStatementsAndValuesGiveClearErrors) {
-    ScratchServer server;
+// The tests that apply to both servers.
+class DbErrors : public ::testing::TestWithParam<dbtest::Server> {
+protected:
+    bool onPostgres() const { return GetParam() == dbtest::Server::Postgres; }
+};
+
+TEST_P(DbErrors, GarbageStatementsAndValuesGiveClearErrors) {
+    ScratchServer server(GetParam());
     const char* statements[] = {
         "selec 1 from dual",
         "select from",
@@ -40,9 +46,11 @@ TEST(DbErrors, GarbageStatementsAndValuesGiveClearErrors) {
         EXPECT_NE(message, QStringLiteral("<no error>"));
         EXPECT_FALSE(message.isEmpty());
     }
-    EXPECT_TRUE(errorOf([&] {
-                    server.rows(QStringLiteral("select * from app.nao_existe"));
-                }).contains(QStringLiteral("no such table")));
+    // The embedded server's own message; PostgreSQL's mapped to Oracle's.
+    EXPECT_TRUE(
+        errorOf([&] {
+            server.rows(QStringLiteral("select * from app.nao_existe"));
+        }).contains(onPostgres() ? QStringLiteral("ORA-00942") : QStringLiteral("no such table")));
     EXPECT_TRUE(errorOf([&] {
                     server.exec(QStringLiteral("BEGIN app.pkg.nao_existe; END;"));
                 }).contains(QStringLiteral("APP.PKG.NAO_EXISTE")));
@@ -50,8 +58,8 @@ TEST(DbErrors, GarbageStatementsAndValuesGiveClearErrors) {
     EXPECT_EQ(server.rows(QStringLiteral("select 1 from dual")), QStringList{"1"});
 }
 
-TEST(DbErrors, UnknownNamesGiveErrors) {
-    ScratchServer server;
+TEST_P(DbErrors, UnknownNamesGiveErrors) {
+    ScratchServer server(GetParam());
     db::Query q;
     q.setDatabaseName(QStringLiteral("Data_Base"));
     q.setSql({QStringLiteral("select :a x from dual")});
@@ -67,8 +75,8 @@ TEST(DbErrors, UnknownNamesGiveErrors) {
     EXPECT_THROW(lost.open(), db::Error);
 }
 
-TEST(DbErrors, FailingStatementOrBlockLeavesDataUnchanged) {
-    ScratchServer server;
+TEST_P(DbErrors, FailingStatementOrBlockLeavesDataUnchanged) {
+    ScratchServer server(GetParam());
     server.exec(
         QStringLiteral("INSERT INTO APP.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'a')"));
     EXPECT_THROW(server.exec(QStringLiteral("BEGIN\n  APP.PKG.INSERE(1);\n  DELETE APP.EMPRESA;\n"
@@ -87,8 +95,8 @@ TEST(DbErrors, FailingStatementOrBlockLeavesDataUnchanged) {
     EXPECT_EQ(server.rows(QStringLiteral("select count(*) from app.empresa")), QStringList{"1"});
 }
 
-TEST(DbErrors, SetRoleNeverShowsThePassword) {
-    ScratchServer server;
+TEST_P(DbErrors, SetRoleNeverShowsThePassword) {
+    ScratchServer server(GetParam());
     const QString wrong = QStringLiteral("WrongPass99");
     for (const QString& sql :
          {QStringLiteral("SET ROLE APP_ROLE IDENTIFIED BY ") + wrong,
@@ -101,7 +109,7 @@ TEST(DbErrors, SetRoleNeverShowsThePassword) {
     EXPECT_NO_THROW(server.exec(QStringLiteral("SET ROLE APP_ROLE IDENTIFIED BY s3cret")));
 }
 
-TEST(DbErrors, BadServerDirectoryOrLoginIsRefused) {
+TEST(DbErrorsEmbedded, BadServerDirectoryOrLoginIsRefused) {
     dbtest::TestServer::instance();
     QTemporaryDir dir;
     QFile corrupt(dir.filePath(QStringLiteral("app.db")));
@@ -146,8 +154,8 @@ namespace {
 
 // Random token soups from the dialect's vocabulary: each either gives rows or a db::Error with
 // the server's code.
-TEST(DbErrors, RandomStatementsGiveAResultOrACodedError) {
-    dbtest::ScratchServer server;
+TEST_P(DbErrors, RandomStatementsGiveAResultOrACodedError) {
+    dbtest::ScratchServer server(GetParam());
     const char* const vocabulary[] = {"SELECT",
                                       "FROM",
                                       "DUAL",
@@ -252,3 +260,7 @@ TEST(DbErrors, RandomStatementsGiveAResultOrACodedError) {
 }
 
 }  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Servers, DbErrors,
+                         ::testing::Values(dbtest::Server::Embedded, dbtest::Server::Postgres),
+                         [](const auto& info) { return dbtest::serverName(info.param); });

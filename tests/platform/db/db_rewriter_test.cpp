@@ -1,6 +1,7 @@
 // The rewriter against reference files: rewriter/<case>.sql is the Oracle text,
 // rewriter/<case>.expected the SQLite text; rewriter/postgres/<case>.expected the PostgreSQL
-// text of every input there and of rewriter/postgres/<case>.sql. DB_REWRITER_UPDATE=1
+// text of every input there, of rewriter/postgres/<case>.sql and of the server's statements
+// (server/statements/<name>.sql). DB_REWRITER_UPDATE=1
 // rewrites the references.
 #include <gtest/gtest.h>
 
@@ -26,7 +27,9 @@ TEST(DbRewriter, PostgresTargetMatchesReferenceFiles) {
     const QDir shared(QStringLiteral(DB_REWRITER_CASES));
     const QDir dir(shared.filePath(QStringLiteral("postgres")));
     QStringList inputs;
-    for (const QDir& from : {shared, dir})
+    // The server's own statements as well: server/statements/<name>.sql.
+    const QDir statements(QStringLiteral(FRETE_TEST_SOURCE_DIR "/server/statements"));
+    for (const QDir& from : {shared, dir, statements})
         for (const QString& name : from.entryList({QStringLiteral("*.sql")}, QDir::Files))
             inputs << from.filePath(name);
     ASSERT_GT(inputs.size(), 12);
