@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "pg_cluster.h"
+
 namespace {
 
 const QString kBin = QStringLiteral(FRETE_TEST_BINARY_DIR "/bin/");
@@ -78,6 +80,50 @@ protected:
     QTemporaryDir dir_;
     QStringList seen_;
 };
+
+// The same administration on a PostgreSQL database: init from the settings, passwords from the
+// standard input, the login and the role checked by the server.
+TEST_F(VorkaTools, AdminPreparesAPostgresDatabase) {
+    auto& cluster = testsupport::PgCluster::shared();
+    const QString database = cluster.createDatabase(QStringLiteral("tools"));
+    const QString owner = cluster.uri(database);
+    const QString server =
+        QStringLiteral("postgresql:///%1?host=%2").arg(database, cluster.socketDir());
+
+    const Result init = run("vorka-admin", {"init", "--db", owner}, {}, settings());
+    ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
+    EXPECT_TRUE(init.out.contains(kUser)) << init.out.toStdString();
+    const Result login = sql(
+        server, kUser, kPassword,
+        "select user u from dual;\nset role VORKA_USER identified by \"" + kRolePassword + "\";\n");
+    EXPECT_EQ(login.exitCode, 0) << login.err.toStdString();
+    EXPECT_EQ(login.out, "U\n" + kUser + "\n");
+    // Only a SCRAM verifier and a crypt() hash are stored.
+    EXPECT_TRUE(cluster.psql("SELECT rolpassword FROM pg_authid WHERE rolname = 'OPERADOR'")
+                    .startsWith("SCRAM-SHA-256$"));
+    EXPECT_FALSE(
+        cluster.psql("SELECT hash_senha FROM vorka.papel_banco", database).contains(kRolePassword));
+
+    EXPECT_EQ(run("vorka-admin", {"passwd", "--db", owner, "--login", kUser}, kNewPassword + "\n")
+                  .exitCode,
+              0);
+    const Result oldPassword = sql(server, kUser, kPassword, "select 1 x from dual;");
+    EXPECT_EQ(oldPassword.exitCode, 2);
+    EXPECT_TRUE(oldPassword.err.contains("ORA-01017")) << oldPassword.err.toStdString();
+    EXPECT_EQ(run("vorka-admin", {"role-passwd", "--db", owner}, kNewRolePassword).exitCode, 0);
+    const Result newRole = sql(server, kUser, kNewPassword,
+                               "set role VORKA_USER identified by \"" + kNewRolePassword + "\";");
+    EXPECT_EQ(newRole.exitCode, 0) << newRole.err.toStdString();
+    const Result oldRole = sql(server, kUser, kNewPassword,
+                               "set role VORKA_USER identified by \"" + kRolePassword + "\";");
+    EXPECT_NE(oldRole.exitCode, 0);
+    EXPECT_TRUE(oldRole.err.contains("ORA-01979")) << oldRole.err.toStdString();
+
+    EXPECT_EQ(
+        run("vorka-admin", {"passwd", "--db", owner, "--login", "NINGUEM"}, kNewPassword).exitCode,
+        1);
+    EXPECT_EQ(run("vorka-admin", {"check", "--db", owner}).exitCode, 2);
+}
 
 TEST_F(VorkaTools, AdminCreatesALoginServerAndReportsDamage) {
     const QString server = dir_.filePath("server");
