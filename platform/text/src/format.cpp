@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -100,14 +101,41 @@ NumberPattern compileNumberPattern(const QString& pattern) {
     return p;
 }
 
+constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
+
+// magnitude × 10^decimals rounded half away from zero, for a scaled value below 2^53. The
+// rounding works on the value's first 15 significant digits, all that a double holds for sure:
+// 4391.70 / 20 is held as 219.58499999999998, which is 219.585 to 15 digits and prints 219,59,
+// as a server with decimal numbers gives it.
+qulonglong roundedScaled(double magnitude, int decimals) {
+    constexpr int kDigits = 15;
+    char text[32];  // d.ddddddddddddddde+ddd
+    const char* end = std::to_chars(text, text + sizeof text, magnitude,
+                                    std::chars_format::scientific, kDigits - 1)
+                          .ptr;
+    const char* e = std::find<const char*>(text, end, 'e');
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+    char digits[kDigits];
+    digits[0] = text[0];
+    std::copy<const char*>(text + 2, e, digits + 1);
+    // digits[k] weighs 10^(exponent - k); the scaled integer keeps those down to 10^-decimals.
+    const int keep = exponent + decimals + 1;
+    if (keep < 0) return 0;
+    qulonglong r = 0;
+    for (int k = 0; k < keep; ++k) r = r * 10 + (k < kDigits ? qulonglong(digits[k] - '0') : 0);
+    if (keep < kDigits && digits[keep] >= '5') ++r;
+    return r;
+}
+
 // Decimal digits of |value| rounded half away from zero to the section's decimals, with a '.'
 // before the decimals. A pattern may ask for any number of decimals: only the digits of the
 // rounded integer sit in a fixed buffer, the zeros in front of them go straight to `out`.
 void roundedDigits(double magnitude, const NumberSection& s, QVarLengthArray<char16_t, 64>& out) {
     const int decimals = s.maxDecimals;
     const double scaled = magnitude * s.scale;
-    if (scaled < 9007199254740992.0) {  // 2^53: exact integers, round half away from zero
-        auto r = static_cast<qulonglong>(std::round(scaled));
+    if (scaled < kExactIntegers) {
+        auto r = roundedScaled(magnitude, decimals);
         char16_t reversed[20];  // the digits of a 64-bit integer
         int n = 0;
         do {
@@ -359,7 +387,9 @@ private:
 // negative one (or a leading minus) below zero.
 QString applyNumberPattern(double value, const NumberPattern& p, const Conventions& with) {
     const double magnitude = std::fabs(value);
-    const bool zero = magnitude == 0.0 || std::round(magnitude * p.positive.scale) == 0.0;
+    const double scaled = magnitude * p.positive.scale;
+    const bool zero = magnitude == 0.0 || (scaled < kExactIntegers &&
+                                           roundedScaled(magnitude, p.positive.maxDecimals) == 0);
     if (zero && p.zero) return applySection(0.0, *p.zero, with);
     if (value < 0 && !zero) {
         if (p.negative) return applySection(magnitude, *p.negative, with);
