@@ -79,8 +79,10 @@ QString toQtPattern(const QString& pattern) {
     return out;
 }
 
+// A year before 1 is no date a user types: a sign in the year ("31/12/-0024") is refused.
 QDate strToDate(const QString& text) {
-    return QDate::fromString(text.trimmed(), toQtPattern(shortDateFormat()));
+    const QDate date = QDate::fromString(text.trimmed(), toQtPattern(shortDateFormat()));
+    return date.isValid() && date.year() >= 1 ? date : QDate();
 }
 
 }  // namespace text

@@ -132,6 +132,8 @@ TEST(TextFormat, FourDigitYearsBefore1000) {
                   c.printed);
         EXPECT_EQ(strToDate(dateToStr(c.date)), c.date) << c.printed;
     }
+    for (const char* signedYear : {"31/12/-0024", "01/01/-1", "01/01/0000"})
+        EXPECT_FALSE(strToDate(QString::fromLatin1(signedYear)).isValid()) << signedYear;
 }
 
 // "m" is a minute right after an hour, also with separators or quoted text between them.
