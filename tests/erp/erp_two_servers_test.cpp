@@ -1,10 +1,9 @@
 // erp-host writes the freight report's PDF from the same demo data on a server directory and on
 // a PostgreSQL database: the text of both files is the same except the emission time.
 //
-// A difference that is meant: PostgreSQL divides NUMBER exactly, as Oracle does; the embedded
-// server in binary floating point. Where a freight per head is exactly half a cent (4391.70 / 20
-// = 219.585) the embedded server's quotient lies just below it and prints a cent lower. The
-// periods below have no such quotient in the demo data of this seed.
+// PostgreSQL divides NUMBER exactly, as Oracle does, the embedded server in binary floating
+// point: a freight per head of exactly half a cent (4391.70 / 20 = 219.585) lies just below the
+// half there, and prints the same only because the formatter rounds 15 significant digits.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -79,6 +78,8 @@ TEST(ErpHostOnTwoServers, FreightReportPdfTextIsTheSame) {
         {"June, company 2, by farmer, a page per carrier",
          {"--from", "01/06/2025", "--to", "30/06/2025", "--report-company", "2", "--order", "E",
           "--page-break"}},
+        {"The year, all companies",
+         {"--from", "01/01/2025", "--to", "31/12/2025", "--report-company", "0"}},
     };
     for (const auto& report : reports) {
         SCOPED_TRACE(report.name);
