@@ -21,14 +21,18 @@ struct Result {
     QString out, err;
 };
 
-Result run(const QString& program, const QStringList& args) {
-    QProcess process;
+QProcessEnvironment hostEnvironment() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VORKA_USER"), QStringLiteral("OPERADOR"));
     environment.insert(QStringLiteral("VORKA_PASSWORD"), QStringLiteral("senha do operador"));
     environment.insert(QStringLiteral("VORKA_ROLE_PASSWORD"), QStringLiteral("senha-do-papel-1"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(environment);
+    return environment;
+}
+
+Result run(const QString& program, const QStringList& args) {
+    QProcess process;
+    process.setProcessEnvironment(hostEnvironment());
     process.start(program, args);
     Result result;
     if (!process.waitForFinished(300000)) {
@@ -50,6 +54,54 @@ QString pdfText(const QString& path) {
     static const QRegularExpression emission(
         QStringLiteral("(Emissão:\\s*)\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}"));
     return QString(text.out).replace(emission, QStringLiteral("\\1<time>"));
+}
+
+// Two erp-host processes at once on one PostgreSQL database, each with its own current company
+// (the session's company prints its logo and is the report's company): each writes exactly the
+// PDF it writes alone, and the two differ, so a session that saw the other's state would show.
+TEST(ErpHostOnPostgres, TwoHostsAtOnceKeepTheirOwnCompany) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto& cluster = testsupport::PgCluster::shared();
+    const QString database = cluster.createDatabase(QStringLiteral("hosts"));
+    const Result made =
+        run(kBin + QStringLiteral("vorka-demo"),
+            {QStringLiteral("--db"), cluster.uri(database), QStringLiteral("--receivings"),
+             QStringLiteral("1500"), QStringLiteral("--seed"), QStringLiteral("7")});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    const QString uri =
+        QStringLiteral("postgresql:///%1?host=%2").arg(database, cluster.socketDir());
+    const auto hostArgs = [&](int company, const QString& pdf) {
+        return QStringList{QStringLiteral("--db"),      uri,
+                           QStringLiteral("--company"), QString::number(company),
+                           QStringLiteral("--from"),    QStringLiteral("01/01/2025"),
+                           QStringLiteral("--to"),      QStringLiteral("31/12/2025"),
+                           QStringLiteral("--pdf"),     pdf};
+    };
+
+    QStringList alone;
+    for (int company : {1, 2}) {
+        const QString pdf = dir.filePath(QStringLiteral("alone%1.pdf").arg(company));
+        const Result written = run(kBin + QStringLiteral("erp-host"), hostArgs(company, pdf));
+        ASSERT_EQ(written.exitCode, 0) << written.err.toStdString();
+        alone << pdfText(pdf);
+    }
+    ASSERT_NE(alone[0], alone[1]);
+
+    QProcessEnvironment environment = hostEnvironment();
+    QProcess hosts[2];
+    for (int i = 0; i < 2; ++i) {
+        hosts[i].setProcessEnvironment(environment);
+        hosts[i].start(kBin + QStringLiteral("erp-host"),
+                       hostArgs(i + 1, dir.filePath(QStringLiteral("together%1.pdf").arg(i + 1))));
+    }
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(hosts[i].waitForFinished(300000));
+        ASSERT_EQ(hosts[i].exitStatus(), QProcess::NormalExit);
+        ASSERT_EQ(hosts[i].exitCode(), 0) << hosts[i].readAllStandardError().toStdString();
+        EXPECT_EQ(pdfText(dir.filePath(QStringLiteral("together%1.pdf").arg(i + 1))), alone[i])
+            << "company " << i + 1;
+    }
 }
 
 TEST(ErpHostOnTwoServers, FreightReportPdfTextIsTheSame) {
