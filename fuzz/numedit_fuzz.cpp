@@ -13,11 +13,12 @@ namespace {
 
 bool readsAsNumber(const QString& text, int decimals, const Separators& separators) {
     const QString digits = QStringLiteral("[0-9]*");
-    QString pattern = QStringLiteral("^-?") + digits;
+    QString pattern = QStringLiteral("-?") + digits;
     if (decimals > 0)
         pattern += QStringLiteral("(") + QRegularExpression::escape(QString(separators.decimal)) +
                    QStringLiteral("[0-9]{0,%1})?").arg(decimals);
-    return QRegularExpression(pattern + u'$').match(text).hasMatch();
+    // Anchored at the very end: a plain '$' would also match before a final line feed.
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(text).hasMatch();
 }
 
 QString describe(const EditState& s, QChar key) {
