@@ -11,6 +11,7 @@ namespace servertest {
 namespace {
 
 using ServerSecurity = ServerTest;
+class ServerLogins : public OnBothServers<ServerTest> {};
 using server::PasswordCheck;
 
 // RFC 6070-style PBKDF2-HMAC-SHA256 vectors ("password", salt "salt") as an older server stored
@@ -70,7 +71,7 @@ TEST(ServerPasswordHash, CostComesFromTheCaller) {
     EXPECT_THROW(server::hashPassword(QStringLiteral("x"), {0, 0}), db::Error);
 }
 
-TEST_F(ServerSecurity, LoginsAreChecked) {
+TEST_P(ServerLogins, LoginsAreChecked) {
     struct Case {
         QString user, password;
         bool accepted;
@@ -245,6 +246,8 @@ TEST(ServerUpgrade, OlderServerAcceptsItsLoginsAndKeepsArgon2idStringsOnly) {
     ASSERT_EQ(sqlite3_step(index.get()), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(index.get(), 0), 1);
 }
+
+SERVERTEST_ON_BOTH_SERVERS(ServerLogins);
 
 }  // namespace
 }  // namespace servertest
