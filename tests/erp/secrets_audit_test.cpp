@@ -23,7 +23,6 @@
 #include <optional>
 
 #include "HostConnection.h"
-#include "db/statement_splitter.h"
 #include "errors/U_Erro.h"
 #include "host/Exports.h"
 #include "host/LibraryLifecycle.h"
@@ -258,11 +257,7 @@ protected:
             query.execSQL();
         };
         exec(QStringLiteral("SET ROLE VORKA_USER IDENTIFIED BY :password"), kRoleSecret);
-        QFile script(
-            QStringLiteral(FRETE_TEST_SOURCE_DIR "/tests/plugin/reports/freight_fixture.sql"));
-        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-        for (const auto& statement : db::splitStatements(QString::fromUtf8(script.readAll())))
-            exec(statement.text);
+        plugin_test::runScript(fill.alias(), plugin_test::freightFixturePath());
         fill.close();
     }
     static void TearDownTestSuite() {

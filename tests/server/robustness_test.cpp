@@ -13,8 +13,10 @@ namespace servertest {
 namespace {
 
 using ServerRobustness = FreightDataTest;
+// The statement cases run on both servers; a server directory is the embedded server's alone.
+using ServerStatementRobustness = OnBothServers<FreightDataTest>;
 
-TEST_F(ServerRobustness, BadStatementsRaiseTheServersMessage) {
+TEST_P(ServerStatementRobustness, BadStatementsRaiseTheServersMessage) {
     const char* statements[] = {
         "SELEKT * FROM DUAL",
         "SELECT * FROM VORKA_PEC.NAO_EXISTE",
@@ -37,7 +39,7 @@ TEST_F(ServerRobustness, BadStatementsRaiseTheServersMessage) {
     }
 }
 
-TEST_F(ServerRobustness, OddBoundValuesAreData) {
+TEST_P(ServerStatementRobustness, OddBoundValuesAreData) {
     const QString injection = QStringLiteral("0) OR 1=1; DELETE FROM VORKA_VEN.ENTIDADE; --");
     const QVariant values[] = {injection,
                                QString(100000, QLatin1Char('9')),
@@ -61,13 +63,22 @@ TEST_F(ServerRobustness, OddBoundValuesAreData) {
     EXPECT_THROW(open({"SELECT * FROM DUAL WHERE :A = 1"}, {{"B", 1}}), db::Error);  // unknown name
 }
 
-TEST_F(ServerRobustness, FailingStatementLeavesDataAsItWas) {
+TEST_P(ServerStatementRobustness, FailingStatementLeavesDataAsItWas) {
     const qint64 before = count("VORKA_VEN.ENTIDADE");
-    // The second row violates the unique public code after the first was inserted.
-    EXPECT_THROW(
-        exec("INSERT INTO VORKA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME) "
-             "SELECT ID_ENTIDADE + 1000, 9000 + 0 * ID_ENTIDADE, NOME FROM VORKA_VEN.ENTIDADE"),
-        db::Error);
+    // The second row violates the unique public code after the first was inserted. Logins on
+    // PostgreSQL may not write the master tables at all, which leaves them as they were too.
+    QString message;
+    try {
+        exec(
+            "INSERT INTO VORKA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME) "
+            "SELECT ID_ENTIDADE + 1000, 9000 + 0 * ID_ENTIDADE, NOME FROM VORKA_VEN.ENTIDADE");
+    } catch (const db::Error& error) {
+        message = error.message();
+    }
+    EXPECT_TRUE(message.startsWith(server() == Server::Embedded
+                                       ? QLatin1String("UNIQUE constraint failed")
+                                       : QLatin1String("ORA-01031")))
+        << qPrintable(message);
     EXPECT_EQ(count("VORKA_VEN.ENTIDADE"), before);
 
     // A block whose second step fails undoes its first.
@@ -80,6 +91,8 @@ TEST_F(ServerRobustness, FailingStatementLeavesDataAsItWas) {
     // The connection still works.
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM VORKA_FIS.EMPRESA").toInt(), 2);
 }
+
+SERVERTEST_ON_BOTH_SERVERS(ServerStatementRobustness);
 
 TEST_F(ServerRobustness, MissingOrDamagedServerDirectory) {
     auto connectTo = [&](const QString& dir) {

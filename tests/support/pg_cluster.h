@@ -54,6 +54,10 @@ public:
         return name;
     }
 
+    // Stops the server, as a server gone down does, and starts it again; the data stays.
+    void pause() const { run({QStringLiteral("pause"), dir_}); }
+    void resume() const { run({QStringLiteral("resume"), dir_}); }
+
     PgCluster(const PgCluster&) = delete;
     PgCluster& operator=(const PgCluster&) = delete;
     ~PgCluster() { run({QStringLiteral("stop"), dir_}); }

@@ -639,6 +639,7 @@ public:
     }
 
     void* nativeHandle() const override { return handle_->conn; }
+    bool lost() const override { return PQstatus(handle_->conn) == CONNECTION_BAD; }
 
 private:
     SharedHandle handle_;

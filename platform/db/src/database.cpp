@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "db/db.h"
+#include "db/driver.h"
 
 namespace db {
 
@@ -88,6 +89,17 @@ void Database::closeDataSets() {
 }
 
 driver::Connection& Database::connection() {
+    // A connection of its own that the server dropped is replaced by a new login; the host's
+    // connection, when attached, is the host's to restore. Data sets stay open: kept rows need no
+    // connection, and one still streaming from the lost connection fails at its next row.
+    if (connected() && ownsConnection_) {
+        Session& session = sessionNamed(sessionName_);
+        if (session.connection(handle_).lost()) {
+            session.close(handle_);
+            handle_ = 0;
+            ownsConnection_ = false;
+        }
+    }
     if (!connected()) open();
     return sessionNamed(sessionName_).connection(handle_);
 }

@@ -13,6 +13,8 @@ struct State {
     int executed = 0;
     int failAt = 0;  // 0: disarmed
     QString message;
+    int actAt = 0;  // 0: no action
+    std::function<void()> action;
     bool recording = false;
     QStringList log;
 };
@@ -31,6 +33,14 @@ void failStatement(int n, const QString& message) {
     s.message = message;
 }
 
+void beforeStatement(int n, std::function<void()> action) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.executed = 0;
+    s.actAt = n > 0 && action ? n : 0;
+    s.action = std::move(action);
+}
+
 int executedStatements() {
     State& s = state();
     std::lock_guard lock(s.mutex);
@@ -40,7 +50,7 @@ int executedStatements() {
 bool armed() {
     State& s = state();
     std::lock_guard lock(s.mutex);
-    return s.failAt != 0;
+    return s.failAt != 0 || s.actAt != 0;
 }
 
 void recordStatements(bool on) {
@@ -61,6 +71,8 @@ void reset() {
     s.executed = 0;
     s.failAt = 0;
     s.message.clear();
+    s.actAt = 0;
+    s.action = nullptr;
     s.recording = false;
     s.log.clear();
 }
@@ -71,16 +83,26 @@ namespace db::detail {
 
 void beforeStatement(const QString& text) {
     auto& s = faults::state();
+    bool fail = false;
     QString message;
+    std::function<void()> action;
     {
         std::lock_guard lock(s.mutex);
         ++s.executed;
         if (s.recording) s.log << text;
-        if (s.failAt == 0 || s.executed != s.failAt) return;
-        s.failAt = 0;  // once
-        message = s.message;
+        if (s.actAt != 0 && s.executed == s.actAt) {
+            s.actAt = 0;  // once
+            action = std::move(s.action);
+            s.action = nullptr;
+        }
+        if (s.failAt != 0 && s.executed == s.failAt) {
+            s.failAt = 0;  // once
+            fail = true;
+            message = s.message;
+        }
     }
-    throw Error(message);
+    if (action) action();  // outside the lock
+    if (fail) throw Error(message);
 }
 
 }  // namespace db::detail

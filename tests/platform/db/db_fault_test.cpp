@@ -85,4 +85,29 @@ TEST(DbFaults, TheNthStatementFailsOnceWithTheServerError) {
     EXPECT_TRUE(db::faults::statementLog().isEmpty());
 }
 
+// An action armed before the Nth statement runs once, just before it; the statement then runs,
+// unless the action throws, and its error is the statement's.
+TEST(DbFaults, AnActionRunsOnceBeforeTheNthStatement) {
+    ScratchServer server;
+    FaultReset guard;
+    auto q = query(QStringLiteral("SELECT 1 AS UM FROM DUAL"));
+    int ranBefore = -1;
+    db::faults::beforeStatement(2, [&] { ranBefore = db::faults::executedStatements(); });
+    EXPECT_TRUE(db::faults::armed());
+    for (int i = 0; i < 3; ++i) {
+        q->open();
+        q->close();
+    }
+    EXPECT_EQ(ranBefore, 2);
+    EXPECT_FALSE(db::faults::armed());
+
+    db::faults::beforeStatement(
+        1, [] { throw db::Error(QStringLiteral("ORA-01089: immediate shutdown in progress")); });
+    EXPECT_EQ(dbtest::errorOf([&] { q->open(); }),
+              QStringLiteral("ORA-01089: immediate shutdown in progress"));
+    EXPECT_FALSE(q->active());
+    q->open();
+    EXPECT_TRUE(q->active());
+}
+
 }  // namespace

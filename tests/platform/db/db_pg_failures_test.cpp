@@ -62,7 +62,11 @@ TEST_F(DbPostgresFailures, RefusedOrUnreachableServerIsAClearErrorWithoutThePass
     EXPECT_EQ(server.rows(QStringLiteral("select user from dual")), QStringList{"SCOTT"});
 }
 
-TEST_F(DbPostgresFailures, ConnectionLostWhileStreamingIsOra03113AndTheNextConnectionWorks) {
+TEST_F(DbPostgresFailures, ConnectionLostWhileStreamingIsOra03113AndTheNextStatementLogsInAgain) {
+    db::Query kept;  // its rows are read at open
+    kept.setDatabaseName(QStringLiteral("Data_Base"));
+    kept.setSql({QStringLiteral("SELECT n FROM generate_series(1, 3) n ORDER BY n")});
+    kept.open();
     db::Query q;
     q.setDatabaseName(QStringLiteral("Data_Base"));
     q.setUniDirectional(true);
@@ -74,14 +78,42 @@ TEST_F(DbPostgresFailures, ConnectionLostWhileStreamingIsOra03113AndTheNextConne
         for (int i = 0; i < 2000000 && !q.eof(); ++i) q.next();
     });
     EXPECT_TRUE(message.startsWith(QLatin1String("ORA-03113"))) << qPrintable(message);
-    // The lost connection fails at once, with the same error, until it is opened again.
-    EXPECT_TRUE(errorOf([&] {
-                    server.rows(QStringLiteral("select 1 from dual"));
-                }).startsWith(QLatin1String("ORA-03113")));
-    q.close();
-    server.database().close();
-    EXPECT_FALSE(server.database().connected());
+    // The database had opened its connection by itself: the next statement logs in again. Kept
+    // rows stay readable; the failed stream opens again on the new connection.
     EXPECT_EQ(server.rows(QStringLiteral("select 1 from dual")), QStringList{"1"});
+    EXPECT_TRUE(server.database().connected());
+    ASSERT_TRUE(kept.active());
+    QStringList keptRows;
+    for (kept.first(); !kept.eof(); kept.next()) keptRows << kept.field(0).asString();
+    EXPECT_EQ(keptRows, (QStringList{"1", "2", "3"}));
+    q.close();
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), 1);
+}
+
+TEST_F(DbPostgresFailures, AnAttachedConnectionThatWasLostFailsUntilTheHostAttachesAnother) {
+    const db::Handle host = db::Session::defaultSession().open(server.params());
+    db::Database attached(QStringLiteral("Host_Attached"));
+    attached.attach(host);
+    const auto value = [] {
+        db::Query q;
+        q.setDatabaseName(QStringLiteral("Host_Attached"));
+        q.setSql({QStringLiteral("select 5 from dual")});
+        q.open();
+        return q.field(0).asInteger();
+    };
+    EXPECT_EQ(value(), 5);
+    dropConnections();
+    // The host's connection is the host's to restore: each statement fails the same way.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(errorOf(value).startsWith(QLatin1String("ORA-03113"))) << i;
+    EXPECT_TRUE(attached.attached());
+    const db::Handle again = db::Session::defaultSession().open(server.params());
+    attached.attach(again);
+    EXPECT_EQ(value(), 5);
+    attached.close();
+    db::Session::defaultSession().close(host);
+    db::Session::defaultSession().close(again);
 }
 
 TEST_F(DbPostgresFailures, StatementTimeoutIsOra01013AndTheConnectionGoesOn) {
@@ -124,8 +156,8 @@ TEST(DbPostgresSessions, SessionStateBelongsToItsConnection) {
     dbtest::ScratchServer server(dbtest::Server::Postgres);
     server.exec(QStringLiteral("insert into app.privada (name, c_value) values ('a', 'x')"));
     server.exec(QStringLiteral("BEGIN INSERT INTO App . Privada (name) VALUES ('b'); "
-                               "APP.PKG.SET_EMPRESA(:e); END;").replace(QStringLiteral(":e"),
-                                                                         QStringLiteral("7")));
+                               "APP.PKG.SET_EMPRESA(:e); END;")
+                    .replace(QStringLiteral(":e"), QStringLiteral("7")));
     EXPECT_EQ(server.rows(QStringLiteral("select app.privada.name from app.privada order by 1")),
               QStringList({"a", "b"}));
     EXPECT_EQ(server.rows(QStringLiteral("select APP.PKG.GET_EMPRESA e from dual")),
@@ -137,8 +169,8 @@ TEST(DbPostgresSessions, SessionStateBelongsToItsConnection) {
         otherDb.attach(other);
         db::Query query;
         query.setDatabaseName(QStringLiteral("other_session"));
-        query.setSql({QStringLiteral(
-            "select count(*), nvl(APP.PKG.GET_EMPRESA, -1) from app.privada")});
+        query.setSql(
+            {QStringLiteral("select count(*), nvl(APP.PKG.GET_EMPRESA, -1) from app.privada")});
         query.open();
         EXPECT_EQ(query.field(0).asInteger(), 0);
         EXPECT_EQ(query.field(1).asInteger(), -1);

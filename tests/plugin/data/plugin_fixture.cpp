@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QFile>
 
+#include "db/statement_splitter.h"
 #include "host/Exports.h"
 #include "host/LibraryLifecycle.h"
 #include "server/admin.h"
@@ -18,6 +20,21 @@ QString buildDir() {
 db::ParamList loginParams(const QString& directory) {
     return db::ParamList(
         QStringList{"SERVER NAME=" + directory, "USER NAME=" + kUser, "PASSWORD=" + kPassword});
+}
+
+QString freightFixturePath() {
+    return QStringLiteral(FRETE_TEST_SOURCE_DIR "/tests/plugin/reports/freight_fixture.sql");
+}
+
+void runScript(const QString& alias, const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    for (const auto& statement : db::splitStatements(QString::fromUtf8(file.readAll()))) {
+        db::Query query;
+        query.setDatabaseName(alias);
+        query.setSql({statement.text});
+        query.execSQL();
+    }
 }
 
 Server::Server(int hostCompany) {

@@ -55,6 +55,12 @@ private:
 // The build tree this test runs from (tests run from <build>/bin).
 QString buildDir();
 
+// The script of the small freight month of the report's tests (Oracle-dialect statements).
+QString freightFixturePath();
+
+// Runs each statement of the script at `path` on the database `alias`.
+void runScript(const QString& alias, const QString& path);
+
 // Connection parameters of the test login on `directory`.
 db::ParamList loginParams(const QString& directory);
 

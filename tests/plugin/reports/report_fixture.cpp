@@ -7,7 +7,6 @@
 
 #include "host/Exports.h"
 #include "report/generator.h"
-#include "db/statement_splitter.h"
 
 namespace report_test {
 
@@ -21,17 +20,14 @@ rel_frete_compra::Parametros marco(bool resumo, bool quebra) {
 }
 
 FreightReport::FreightReport() {
-    runScript(QStringLiteral(FRETE_TEST_SOURCE_DIR "/tests/plugin/reports/freight_fixture.sql"));
+    runScript(plugin_test::freightFixturePath());
     server.hostExec("BEGIN VORKA.PKG_VORKA.SET_EMPRESA(:e); END;", {{"e", 1}});
     DBSync(0, server.hostHandle(), 0);
     dados.abre();
 }
 
 void FreightReport::runScript(const QString& path) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    for (const auto& statement : db::splitStatements(QString::fromUtf8(file.readAll())))
-        server.hostExec(statement.text);
+    plugin_test::runScript(QStringLiteral("Host_Db"), path);
 }
 
 std::unique_ptr<report::Document> FreightReport::generate(

@@ -115,7 +115,8 @@ public:
     void close();  // closes the data sets, then its own connection or the attachment
     void closeDataSets();
 
-    // The live connection; connects by itself first when neither attached nor connected.
+    // The live connection; connects by itself first when neither attached nor connected, and
+    // again when the server dropped the connection it had opened by itself.
     driver::Connection& connection();
 
     std::function<void(Database&)> afterConnect;

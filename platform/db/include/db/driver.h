@@ -50,6 +50,8 @@ public:
     virtual std::unique_ptr<Statement> prepare(const QString& sql) = 0;
     // The underlying native handle (sqlite3* for the embedded driver).
     virtual void* nativeHandle() const = 0;
+    // True once the server has dropped the connection: every statement fails from then on.
+    virtual bool lost() const { return false; }
 };
 
 // A connection of the driver that the "DRIVER" parameter names (the embedded driver when it

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace db::faults {
 
@@ -18,10 +19,15 @@ inline constexpr char kDefaultMessage[] = "ORA-03113: end-of-file on communicati
 // driver, with db::Error(`message`). The count restarts here; n <= 0 disarms.
 void failStatement(int n, const QString& message = QString::fromLatin1(kDefaultMessage));
 
+// `action` runs once, just before the `n`th statement executed from now on reaches the driver
+// (a server going down in the middle of a run); the statement then runs as usual, and an error
+// the action throws fails it. The count restarts here; n <= 0 disarms.
+void beforeStatement(int n, std::function<void()> action);
+
 // Statements executed since the last reset() or failStatement(), the failing one included.
 int executedStatements();
 
-// True while a failure is armed and has not yet fired.
+// True while a failure or an action is armed and has not yet fired.
 bool armed();
 
 // Keeps the text of every executed statement from now on (statementLog), until reset().
