@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "HostConnection.h"
+#include "artefacts.h"
 #include "db/fault_injection.h"
 #include "errors/U_Erro.h"
 #include "forms/U_Preview.h"
@@ -85,6 +86,9 @@ protected:
         if (auto* dialog = qobject_cast<TF_Erro*>(&form)) {
             seen_.errorDialogs << dialog->sMensagemTecnica;
             seen_.errorTexts << dialog->Memo1->toPlainText();
+            dialog->grab().save(
+                testsupport::artefactDir(QStringLiteral("server-failures")) +
+                QStringLiteral("/error-dialog-%1.png").arg(dialog->sMensagemTecnica.left(9)));
             dialog->SpeedButton1->click();
             return form.modalResult();
         }
