@@ -53,7 +53,7 @@ protected:
                                        {kUser, kPassword, kRolePassword});
         // Logins may not write the tables: the month is written as the database's owner.
         db::Database fill(QStringLiteral("Failures_Fill"));
-        fill.setParams(db::ParamList(QStringList{"SERVER NAME=" + cluster.uri(*database_)}));
+        fill.setParams(db::ParamList(QStringList{"SERVER NAME=" + cluster.uri(databaseName())}));
         fill.open();
         plugin_test::runScript(fill.alias(), plugin_test::freightFixturePath());
         fill.close();
@@ -65,7 +65,7 @@ protected:
     static const QString& databaseName() { return *database_; }
     static QString serverUri() {
         return QStringLiteral("postgresql:///%1?host=%2")
-            .arg(*database_, testsupport::PgCluster::shared().socketDir());
+            .arg(databaseName(), testsupport::PgCluster::shared().socketDir());
     }
 
     ServerFailures() {
