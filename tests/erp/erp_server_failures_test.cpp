@@ -176,7 +176,7 @@ protected:
     }
 
     static void setLoginPassword(const QString& password) {
-        server::postgres::Connection admin(testsupport::PgCluster::shared().uri(*database_));
+        server::postgres::Connection admin(testsupport::PgCluster::shared().uri(databaseName()));
         server::postgres::setLoginPassword(admin, kUser, password, false);
     }
 
