@@ -20,58 +20,14 @@
 #include "demo_generator.h"
 #include "server/admin.h"
 #include "server/server_files.h"
+#include "trips_year.h"
 
 namespace {
 
-constexpr const char* kFirstDay = "2025-01-01 00:00:00";
-constexpr const char* kLastDay = "2025-12-31 00:00:00";
-
-QString readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + path.toStdString());
-    return QString::fromUtf8(file.readAll());
-}
-
-struct Run {
-    long long rows = 0;
-    double seconds = 0;     // wall clock
-    double cpuSeconds = 0;  // this process's CPU time: steadier on a shared machine
-};
-
-double processCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-Run runThroughEngine(const QStringList& statement) {
-    db::Query query;
-    query.setDatabaseName(QStringLiteral("Bench_Data"));
-    query.setUniDirectional(true);
-    query.setSql(statement);
-    query.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(0);
-    query.paramByName(QStringLiteral("CODIGO_ENTIDADE")).setAsFloat(0);
-    query.paramByName(QStringLiteral("DATA_INICIAL"))
-        .setAsDateTime(QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
-    query.paramByName(QStringLiteral("DATA_FINAL"))
-        .setAsDateTime(QDateTime(QDate(2025, 12, 31), QTime(0, 0)));
-    query.paramByName(QStringLiteral("IMPRIME_RESUMO")).setAsString(QStringLiteral("N"));
-    query.paramByName(QStringLiteral("QUEBRA_PAGINA")).setAsString(QStringLiteral("N"));
-
-    QElapsedTimer timer;
-    timer.start();
-    const double cpuStart = processCpuSeconds();
-    Run run;
-    query.open();
-    for (; !query.eof(); query.next()) {
-        for (int i = 0; i < query.fieldCount(); ++i) (void)query.field(i).value();
-        ++run.rows;
-    }
-    run.seconds = double(timer.nsecsElapsed()) / 1e9;
-    run.cpuSeconds = processCpuSeconds() - cpuStart;
-    return run;
-}
+using trips_bench::best;
+using trips_bench::processCpuSeconds;
+using trips_bench::readFile;
+using trips_bench::Run;
 
 Run runOnSqlite(sqlite3* db, const QByteArray& sql, const QByteArray& user) {
     db::sqlite::StatementPtr owner;
@@ -83,8 +39,8 @@ Run runOnSqlite(sqlite3* db, const QByteArray& sql, const QByteArray& user) {
     const double cpuStart = processCpuSeconds();
     sqlite3_bind_double(statement, 1, 0);
     sqlite3_bind_double(statement, 2, 0);
-    sqlite3_bind_text(statement, 3, kFirstDay, -1, SQLITE_STATIC);
-    sqlite3_bind_text(statement, 4, kLastDay, -1, SQLITE_STATIC);
+    sqlite3_bind_text(statement, 3, trips_bench::kFirstDay, -1, SQLITE_STATIC);
+    sqlite3_bind_text(statement, 4, trips_bench::kLastDay, -1, SQLITE_STATIC);
     sqlite3_bind_text(statement, 5, "N", -1, SQLITE_STATIC);
     sqlite3_bind_text(statement, 6, "N", -1, SQLITE_STATIC);
     sqlite3_bind_text(statement, 7, user.constData(), int(user.size()), SQLITE_STATIC);
@@ -141,9 +97,7 @@ int benchmark(const QStringList& args) {
                                       QStringLiteral("USER NAME=") + credentials.user,
                                       QStringLiteral("PASSWORD=") + credentials.password}));
     database.open();
-    QString engineText = readFile(QStringLiteral(VORKA_SERVER_STATEMENTS_DIR "/q_relatorio.sql"));
-    if (engineText.endsWith(QLatin1Char('\n'))) engineText.chop(1);
-    const QStringList engineStatement = engineText.split(QLatin1Char('\n'));
+    const QStringList engineStatement = trips_bench::tripsStatement();
     const QByteArray sqliteStatement = readFile(QStringLiteral(TRIPS_SQLITE_FILE)).toUtf8();
     server::ServerFiles files(directory);
     // The engine's per-schema settings, so that the ratio measures the engine and not them.
@@ -155,15 +109,12 @@ int benchmark(const QStringList& args) {
         sqlite3_exec(files.handle(), pragmas.constData(), nullptr, nullptr, nullptr);
     }
 
-    Run engine{0, 1e300, 1e300}, baseline{0, 1e300, 1e300};
+    Run engine, baseline;
     for (int r = 0; r < runs; ++r) {  // interleaved, best of each
-        const Run e = runThroughEngine(engineStatement);
-        const Run b =
-            runOnSqlite(files.handle(), sqliteStatement, credentials.user.toUpper().toUtf8());
-        engine = {e.rows, std::min(engine.seconds, e.seconds),
-                  std::min(engine.cpuSeconds, e.cpuSeconds)};
-        baseline = {b.rows, std::min(baseline.seconds, b.seconds),
-                    std::min(baseline.cpuSeconds, b.cpuSeconds)};
+        engine = best(engine,
+                      trips_bench::runThroughEngine(QStringLiteral("Bench_Data"), engineStatement));
+        baseline = best(baseline, runOnSqlite(files.handle(), sqliteStatement,
+                                              credentials.user.toUpper().toUtf8()));
     }
     database.close();
 
@@ -186,11 +137,5 @@ int benchmark(const QStringList& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    try {
-        return benchmark(app.arguments());
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "bench_trips: %s\n", error.what());
-        return 1;
-    }
+    return trips_bench::benchMain(argc, argv, "bench_trips", benchmark);
 }

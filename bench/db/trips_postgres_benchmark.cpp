@@ -23,53 +23,18 @@
 #include "server/admin.h"
 #include "server/postgres_admin.h"
 #include "server/server_files.h"
+#include "trips_year.h"
 
 namespace {
 
-QString readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + path.toStdString());
-    return QString::fromUtf8(file.readAll());
-}
-
-struct Run {
-    long long rows = 0;
-    double seconds = 1e300;  // wall clock, server time included
-};
-
-Run best(const Run& a, const Run& b) {
-    return {b.rows, std::min(a.seconds, b.seconds)};
-}
-
-Run runThroughEngine(const QString& alias, const QStringList& statement) {
-    db::Query query;
-    query.setDatabaseName(alias);
-    query.setUniDirectional(true);
-    query.setSql(statement);
-    query.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(0);
-    query.paramByName(QStringLiteral("CODIGO_ENTIDADE")).setAsFloat(0);
-    query.paramByName(QStringLiteral("DATA_INICIAL"))
-        .setAsDateTime(QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
-    query.paramByName(QStringLiteral("DATA_FINAL"))
-        .setAsDateTime(QDateTime(QDate(2025, 12, 31), QTime(0, 0)));
-    query.paramByName(QStringLiteral("IMPRIME_RESUMO")).setAsString(QStringLiteral("N"));
-    query.paramByName(QStringLiteral("QUEBRA_PAGINA")).setAsString(QStringLiteral("N"));
-    QElapsedTimer timer;
-    timer.start();
-    Run run;
-    query.open();
-    for (; !query.eof(); query.next()) {
-        for (int i = 0; i < query.fieldCount(); ++i) (void)query.field(i).value();
-        ++run.rows;
-    }
-    run.seconds = double(timer.nsecsElapsed()) / 1e9;
-    return run;
-}
+using trips_bench::best;
+using trips_bench::readFile;
+using trips_bench::Run;
+using trips_bench::runThroughEngine;
 
 // The hand-written query, prepared once, every value of every row read as text.
 Run runByHand(PGconn* conn) {
-    const char* values[] = {"0", "0", "2025-01-01 00:00:00", "2025-12-31 00:00:00", "N", "N"};
+    const char* values[] = {"0", "0", trips_bench::kFirstDay, trips_bench::kLastDay, "N", "N"};
     QElapsedTimer timer;
     timer.start();
     Run run;
@@ -168,9 +133,7 @@ int benchmark(const QStringList& args) {
     PQclear(prepared);
     if (!preparedOk) throw std::runtime_error(prepareError);
 
-    QString engineText = readFile(QStringLiteral(VORKA_SERVER_STATEMENTS_DIR "/q_relatorio.sql"));
-    if (engineText.endsWith(QLatin1Char('\n'))) engineText.chop(1);
-    const QStringList statement = engineText.split(QLatin1Char('\n'));
+    const QStringList statement = trips_bench::tripsStatement();
 
     Run onPostgres, onEmbedded, byHand;
     for (int r = 0; r < runs; ++r) {  // interleaved, best of each
@@ -207,11 +170,5 @@ int benchmark(const QStringList& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    try {
-        return benchmark(app.arguments());
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "bench_trips_postgres: %s\n", error.what());
-        return 1;
-    }
+    return trips_bench::benchMain(argc, argv, "bench_trips_postgres", benchmark);
 }

@@ -10,16 +10,14 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "child_process.h"
 #include "pg_cluster.h"
 
 namespace {
 
 const QString kBin = QStringLiteral(FRETE_TEST_BINARY_DIR "/bin/");
 
-struct Result {
-    int exitCode = -1;
-    QString out, err;
-};
+using Result = testsupport::ChildResult;
 
 QProcessEnvironment hostEnvironment() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -31,20 +29,7 @@ QProcessEnvironment hostEnvironment() {
 }
 
 Result run(const QString& program, const QStringList& args) {
-    QProcess process;
-    process.setProcessEnvironment(hostEnvironment());
-    process.start(program, args);
-    Result result;
-    if (!process.waitForFinished(300000)) {
-        process.kill();
-        process.waitForFinished();
-        ADD_FAILURE() << program.toStdString() << " did not finish";
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return testsupport::runChild(program, args, hostEnvironment());
 }
 
 // The PDF's text with the emission time ("Emissão: dd/mm/yyyy hh:mm") blanked.

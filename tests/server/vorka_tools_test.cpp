@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "child_process.h"
 #include "pg_cluster.h"
 
 namespace {
@@ -23,10 +24,7 @@ const QString kRolePassword = QStringLiteral("PAPEL-Admin-7731");
 const QString kNewPassword = QStringLiteral("nova senha -- x");
 const QString kNewRolePassword = QStringLiteral("OutraSenha-9x");
 
-struct Result {
-    int exitCode = -1;
-    QString out, err;
-};
+using Result = testsupport::ChildResult;
 
 class VorkaTools : public ::testing::Test {
 protected:
@@ -34,25 +32,12 @@ protected:
     // standard input; records every argument list and output for the final password check.
     Result run(const QString& tool, const QStringList& args, const QString& input = {},
                const QMap<QString, QString>& env = {}) {
-        QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"VORKA_USER", "VORKA_PASSWORD", "VORKA_ROLE_PASSWORD"})
             environment.remove(QString::fromLatin1(name));
         for (auto it = env.begin(); it != env.end(); ++it) environment.insert(it.key(), it.value());
-        process.setProcessEnvironment(environment);
-        process.start(kBin + tool, args);
-        process.write(input.toUtf8());
-        process.closeWriteChannel();
-        Result result;
-        if (!process.waitForFinished(120000)) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << tool.toStdString() << " did not finish";
-            return result;
-        }
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = QString::fromUtf8(process.readAllStandardOutput());
-        result.err = QString::fromUtf8(process.readAllStandardError());
+        const Result result =
+            testsupport::runChild(kBin + tool, args, environment, input.toUtf8(), 120000);
         seen_ << args.join(' ') << result.out << result.err;
         return result;
     }
@@ -61,6 +46,19 @@ protected:
         return {{"VORKA_USER", kUser},
                 {"VORKA_PASSWORD", kPassword},
                 {"VORKA_ROLE_PASSWORD", kRolePassword}};
+    }
+
+    // vorka-admin init prepares `target` from the settings; the login then logs in on `server`
+    // and enables the role.
+    void initAndLogIn(const QString& target, const QString& server) {
+        const Result init = run("vorka-admin", {"init", "--db", target}, {}, settings());
+        ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
+        EXPECT_TRUE(init.out.contains(kUser)) << init.out.toStdString();
+        const Result login = sql(server, kUser, kPassword,
+                                 "select user u from dual;\nset role VORKA_USER identified by \"" +
+                                     kRolePassword + "\";\n");
+        EXPECT_EQ(login.exitCode, 0) << login.err.toStdString();
+        EXPECT_EQ(login.out, "U\n" + kUser + "\n");
     }
 
     // vorka-sql logged in as `user`/`password` (from the environment) running `sql`.
@@ -90,14 +88,7 @@ TEST_F(VorkaTools, AdminPreparesAPostgresDatabase) {
     const QString server =
         QStringLiteral("postgresql:///%1?host=%2").arg(database, cluster.socketDir());
 
-    const Result init = run("vorka-admin", {"init", "--db", owner}, {}, settings());
-    ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
-    EXPECT_TRUE(init.out.contains(kUser)) << init.out.toStdString();
-    const Result login = sql(
-        server, kUser, kPassword,
-        "select user u from dual;\nset role VORKA_USER identified by \"" + kRolePassword + "\";\n");
-    EXPECT_EQ(login.exitCode, 0) << login.err.toStdString();
-    EXPECT_EQ(login.out, "U\n" + kUser + "\n");
+    ASSERT_NO_FATAL_FAILURE(initAndLogIn(owner, server));
     // Only a SCRAM verifier and a crypt() hash are stored.
     EXPECT_TRUE(cluster.psql("SELECT rolpassword FROM pg_authid WHERE rolname = 'OPERADOR'")
                     .startsWith("SCRAM-SHA-256$"));
@@ -130,15 +121,7 @@ TEST_F(VorkaTools, AdminCreatesALoginServerAndReportsDamage) {
     ASSERT_TRUE(QDir().mkdir(server));  // an empty directory
 
     EXPECT_EQ(run("vorka-admin", {"init", "--db", server}).exitCode, 1);  // no settings
-    const Result init = run("vorka-admin", {"init", "--db", server}, {}, settings());
-    ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
-    EXPECT_TRUE(init.out.contains(kUser)) << init.out.toStdString();
-
-    const Result login = sql(
-        server, kUser, kPassword,
-        "select user u from dual;\nset role VORKA_USER identified by \"" + kRolePassword + "\";\n");
-    EXPECT_EQ(login.exitCode, 0) << login.err.toStdString();
-    EXPECT_EQ(login.out, "U\n" + kUser + "\n");
+    ASSERT_NO_FATAL_FAILURE(initAndLogIn(server, server));
 
     // The server files hold no password in clear.
     QDirIterator files(server, QDir::Files | QDir::Hidden);
