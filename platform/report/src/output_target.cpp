@@ -19,7 +19,7 @@ void refuseNonRegularTarget(const QString& path) {
                          : S_ISBLK(st.st_mode)  ? QStringLiteral("a block device")
                          : S_ISFIFO(st.st_mode) ? QStringLiteral("a FIFO")
                          : S_ISSOCK(st.st_mode) ? QStringLiteral("a socket")
-                                                : QStringLiteral("not a regular file");
+                                                : QStringLiteral("a special file");
     throw Error(
         QStringLiteral("Cannot write \"%1\": it is %2, not a regular file").arg(path, what));
 }
