@@ -2,7 +2,7 @@
 
 #include "../src/value_text.h"
 
-namespace db::sqlite {
+namespace db::dialect {
 
 namespace {
 const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
@@ -97,4 +97,4 @@ QDateTime parseOracleDate(const QString& text, const QString& format) {
     return {};
 }
 
-}  // namespace db::sqlite
+}  // namespace db::dialect

@@ -67,7 +67,7 @@ void toDateFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const QByteArray text = textOf(argv[0]);
     if (text.isNull()) return sqlite3_result_null(ctx);
     const QString format = argc > 1 ? QString::fromUtf8(textOf(argv[1])) : QString();
-    const QDateTime dt = parseOracleDate(QString::fromUtf8(text), format);
+    const QDateTime dt = dialect::parseOracleDate(QString::fromUtf8(text), format);
     if (!dt.isValid())
         return sqlite3_result_error(ctx, "ORA-01861: literal does not match format string", -1);
     resultText(ctx, dateTimeText(dt).toUtf8());

@@ -339,8 +339,8 @@ void registerOperatorFunctions(sqlite3* db) {
     using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     for (const auto& [name, fn] :
-         {std::pair<const char*, Function>{dialect::kArithmetic, arithmeticFunction},
-          std::pair<const char*, Function>{dialect::kDecode, decodeFunction}}) {
+         {std::pair<const char*, Function>{dialect::functions::kArithmetic, arithmeticFunction},
+          std::pair<const char*, Function>{dialect::functions::kDecode, decodeFunction}}) {
         if (sqlite3_create_function_v2(db, name, -1, flags, nullptr, fn, nullptr, nullptr,
                                        nullptr) != SQLITE_OK)
             throw Error(QString::fromUtf8(sqlite3_errmsg(db)));

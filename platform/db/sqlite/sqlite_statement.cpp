@@ -169,7 +169,7 @@ void bindParameters(sqlite3* db, sqlite3_stmt* stmt, const std::vector<driver::B
         const char* raw = sqlite3_bind_parameter_name(stmt, i);
         if (!raw) continue;
         const QString name = QString::fromUtf8(raw + 1);  // without the colon
-        if (name == QLatin1String(dialect::kSysdateParameter)) {
+        if (name == QLatin1String(dialect::functions::kSysdateParameter)) {
             if (sqlite3_bind_text(stmt, i, sysdate.constData(), static_cast<int>(sysdate.size()),
                                   SQLITE_TRANSIENT) != SQLITE_OK)
                 throwSqliteError(db);
@@ -221,8 +221,8 @@ void bindParameters(sqlite3* db, sqlite3_stmt* stmt, const std::vector<driver::B
 SqlStatement::SqlStatement(SharedHandle handle, const QString& oracleSql)
     : handle_(std::move(handle)) {
     const ServerExtension* ext = serverExtension();
-    RewriteResult rewritten =
-        rewriteStatement(oracleSql, ext ? ext->parameterlessFunctions() : QStringList());
+    dialect::RewriteResult rewritten =
+        dialect::rewriteStatement(oracleSql, ext ? ext->parameterlessFunctions() : QStringList());
     facts_ = std::move(rewritten.facts);
     const QByteArray sql = rewritten.sql.toUtf8();
     const char* tail = sql.constData();
@@ -236,7 +236,7 @@ SqlStatement::SqlStatement(SharedHandle handle, const QString& oracleSql)
             throwSqliteError(handle_->db());
         }
         if (stmt) {
-            const QByteArray sysdate = ':' + QByteArray(dialect::kSysdateParameter);
+            const QByteArray sysdate = ':' + QByteArray(dialect::functions::kSysdateParameter);
             readsSysdate_ =
                 readsSysdate_ || sqlite3_bind_parameter_index(stmt.get(), sysdate.constData()) > 0;
             statements_.push_back(std::move(stmt));

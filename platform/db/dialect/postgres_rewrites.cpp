@@ -4,7 +4,7 @@
 
 #include "rewrite_passes.h"
 
-namespace db::sqlite::rewrite {
+namespace db::dialect::rewrite {
 
 void aliasFromSubqueries(Tokens& t) {
     // The clause each nesting depth is in: a "," continues a FROM list only inside FROM.
@@ -58,4 +58,4 @@ void aliasFromSubqueries(Tokens& t) {
     t = std::move(out);
 }
 
-}  // namespace db::sqlite::rewrite
+}  // namespace db::dialect::rewrite

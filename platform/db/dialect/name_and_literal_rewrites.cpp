@@ -6,7 +6,7 @@
 #include "db/db.h"
 #include "rewrite_passes.h"
 
-namespace db::sqlite::rewrite {
+namespace db::dialect::rewrite {
 
 namespace {
 
@@ -130,7 +130,7 @@ Tokens rewriteTokens(const Tokens& t, const QStringList& parameterless, RewriteF
                 i = close;
             } else {
                 // PostgreSQL: orafce's TO_DATE reads Oracle's formats and gives a timestamp.
-                out.push_back(pg ? tok : word(QLatin1String(dialect::kToDate)));
+                out.push_back(pg ? tok : word(QLatin1String(functions::kToDate)));
             }
             continue;
         }
@@ -200,7 +200,7 @@ Tokens rewriteTokens(const Tokens& t, const QStringList& parameterless, RewriteF
         if (!call && !followedByDot && tok.isWord(QLatin1StringView("USER"))) {
             // Logins are server roles named in capitals.
             out.push_back(word(pg ? QStringLiteral("CAST(current_user AS varchar)")
-                                  : QLatin1String(dialect::kUser) + QStringLiteral("()")));
+                                  : QLatin1String(functions::kUser) + QStringLiteral("()")));
             continue;
         }
         if (!call && !followedByDot && tok.isWord(QLatin1StringView("SYSDATE"))) {
@@ -210,7 +210,7 @@ Tokens rewriteTokens(const Tokens& t, const QStringList& parameterless, RewriteF
                     "CAST(date_trunc('second', statement_timestamp()) AS timestamp(0))")));
             } else {
                 out.push_back({TokenKind::Parameter,
-                               QLatin1Char(':') + QLatin1String(dialect::kSysdateParameter)});
+                               QLatin1Char(':') + QLatin1String(functions::kSysdateParameter)});
             }
             continue;
         }
@@ -278,7 +278,7 @@ void compareNumericLiteralsAsOracle(Tokens& t) {
               symbol(QStringLiteral(",")), stringLiteral(QStringLiteral("real")),
               symbol(QStringLiteral(")")), space(), word(QStringLiteral("THEN")), space(),
               numeric ? Token{TokenKind::Number, literal.trimmed()}
-                      : word(QLatin1String(dialect::kInvalidNumber) + QStringLiteral("()")),
+                      : word(QLatin1String(functions::kInvalidNumber) + QStringLiteral("()")),
               space(), word(QStringLiteral("ELSE")), space(), t[i], space(),
               word(QStringLiteral("END"))})
             out.push_back(tok);
@@ -288,4 +288,4 @@ void compareNumericLiteralsAsOracle(Tokens& t) {
     t = std::move(out);
 }
 
-}  // namespace db::sqlite::rewrite
+}  // namespace db::dialect::rewrite

@@ -2,7 +2,7 @@
 
 #include "rewrite_passes.h"
 
-namespace db::sqlite::rewrite {
+namespace db::dialect::rewrite {
 
 namespace {
 
@@ -239,7 +239,7 @@ Level decodeToCase(const std::vector<Level>& args) {
             append(call, args[k]);
         }
         out.push_back(Node{space()});
-        out.push_back(Node{word(QLatin1String(dialect::kDecode))});
+        out.push_back(Node{word(QLatin1String(functions::kDecode))});
         out.push_back(groupOf(std::move(call)));
     }
     size_t k = 1;
@@ -431,7 +431,7 @@ Level termNodes(const Level& level, const ChainParser& parser, std::pair<int, in
     if (term.operators.empty() || term.end != r.second) return range(level, r);
     std::vector<Level> factors;
     for (const auto& f : term.operands) factors.push_back(range(level, f));
-    return callOver(QLatin1String(dialect::kArithmetic), std::move(factors), &term.operators);
+    return callOver(QLatin1String(functions::kArithmetic), std::move(factors), &term.operators);
 }
 
 // PostgreSQL: a term as written, or with each division made exact: ((a * b))::numeric / c.
@@ -563,10 +563,10 @@ void rewriteOperators(Level& level, Target target) {
             append(out, terms.front());
         } else if (std::all_of(c.operators.begin(), c.operators.end(),
                                [](const QString& o) { return o == QLatin1String("||"); })) {
-            append(out, callOver(QLatin1String(dialect::kConcat), std::move(terms), nullptr));
+            append(out, callOver(QLatin1String(functions::kConcat), std::move(terms), nullptr));
         } else {
             append(out,
-                   callOver(QLatin1String(dialect::kArithmetic), std::move(terms), &c.operators));
+                   callOver(QLatin1String(functions::kArithmetic), std::move(terms), &c.operators));
         }
         i = c.end;
     }
@@ -592,4 +592,4 @@ QString rewriteExpressions(const Tokens& t, Target target) {
     return sql;
 }
 
-}  // namespace db::sqlite::rewrite
+}  // namespace db::dialect::rewrite

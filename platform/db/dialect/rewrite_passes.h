@@ -10,7 +10,7 @@
 #include "rewriter.h"
 #include "tokenizer.h"
 
-namespace db::sqlite::rewrite {
+namespace db::dialect::rewrite {
 
 using Tokens = std::vector<Token>;
 
@@ -59,4 +59,4 @@ void compareNumericLiteralsAsOracle(Tokens& t);
 // PostgreSQL: arithmetic stays as written except exact division.
 QString rewriteExpressions(const Tokens& t, Target target = Target::Sqlite);
 
-}  // namespace db::sqlite::rewrite
+}  // namespace db::dialect::rewrite

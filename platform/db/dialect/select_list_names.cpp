@@ -2,7 +2,7 @@
 
 #include "rewrite_passes.h"
 
-namespace db::sqlite::rewrite {
+namespace db::dialect::rewrite {
 
 namespace {
 
@@ -132,4 +132,4 @@ void nameSelectLists(Tokens& t, RewriteFacts& facts, const QStringList& paramete
     t = std::move(out);
 }
 
-}  // namespace db::sqlite::rewrite
+}  // namespace db::dialect::rewrite

@@ -3,7 +3,7 @@
 #include "db/db.h"
 #include "rewrite_passes.h"
 
-namespace db::sqlite {
+namespace db::dialect {
 
 namespace {
 
@@ -194,4 +194,4 @@ RewriteResult rewriteStatement(QStringView oracleSql, const QStringList& paramet
     return result;
 }
 
-}  // namespace db::sqlite
+}  // namespace db::dialect
