@@ -228,10 +228,35 @@ Level decodeToPostgresCase(const std::vector<Level>& args) {
     return result;
 }
 
+// The kind of a literal standing alone as an argument; Space for anything else.
+TokenKind literalKind(const Level& arg) {
+    const Node* only = nullptr;
+    for (const Node& n : arg) {
+        if (n.isTrivia()) continue;
+        if (only || n.group) return TokenKind::Space;
+        only = &n;
+    }
+    return only && (only->token.kind == TokenKind::Number || only->token.kind == TokenKind::String)
+               ? only->token.kind
+               : TokenKind::Space;
+}
+
+// A number literal searched among text literals, or text among numbers: IS would not convert
+// one to the other, the decode function does.
+bool literalsOfTwoKinds(const std::vector<Level>& args) {
+    const TokenKind x = literalKind(args[0]);
+    if (x == TokenKind::Space) return false;
+    for (size_t k = 1; k + 1 < args.size(); k += 2) {
+        const TokenKind s = literalKind(args[k]);
+        if (s != TokenKind::Space && s != x) return true;
+    }
+    return false;
+}
+
 Level decodeToCase(const std::vector<Level>& args) {
     Level out;
     out.push_back(Node{word(QStringLiteral("CASE"))});
-    const bool simple = isSimpleOperand(args[0]);
+    const bool simple = isSimpleOperand(args[0]) && !literalsOfTwoKinds(args);
     if (!simple) {
         Level call = args[0];
         for (size_t k = 1; k + 1 < args.size(); k += 2) {

@@ -21,6 +21,9 @@ struct RewriteFacts {
     // when they always are (SYSDATE, TO_DATE, DATE literal), or to the parameter name whose
     // bound type decides (":DATA_INICIAL P_DATA_INICIAL").
     QHash<QString, QString> dateColumns;
+    // Result columns, by name in capitals, that are text whatever they hold (TO_CHAR of a date
+    // in the form dates are stored in).
+    QSet<QString> textColumns;
     // PostgreSQL: values of parameters the rewriter made of literals (a role's password), by
     // name. Kept in memory for the call only; never part of the statement text.
     QHash<QString, QString> literalParameters;
@@ -51,6 +54,8 @@ inline constexpr const char* kArithmetic = "ora_arith";
 // ora_decode(x, s1, s2, ...): position of the first search value matching x, NULL matching
 // NULL; 0 when none does.
 inline constexpr const char* kDecode = "ora_decode";
+// ora_extract('YEAR', d): EXTRACT(YEAR FROM d).
+inline constexpr const char* kExtract = "ora_extract";
 }  // namespace functions
 
 // `parameterlessFunctions`: dotted names of server functions called without parentheses.
