@@ -5,7 +5,7 @@
 #include "date_format.h"
 #include "fuzz_support.h"
 
-using namespace db::sqlite;
+using namespace db::dialect;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);

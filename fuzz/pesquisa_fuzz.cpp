@@ -6,7 +6,7 @@
 #include "lookup/C_PesquisaGlobalBase.h"
 #include "sql_tail.h"
 
-using namespace db::sqlite;
+using namespace db::dialect;
 using fuzz::solidTokens;
 
 namespace {

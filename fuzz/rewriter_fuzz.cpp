@@ -8,7 +8,7 @@
 #include "rewriter.h"
 #include "tokenizer.h"
 
-using namespace db::sqlite;
+using namespace db::dialect;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 64 * 1024) return 0;

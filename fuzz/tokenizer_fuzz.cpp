@@ -6,7 +6,7 @@
 #include "fuzz_support.h"
 #include "tokenizer.h"
 
-using namespace db::sqlite;
+using namespace db::dialect;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);

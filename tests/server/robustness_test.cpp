@@ -76,7 +76,7 @@ TEST_P(ServerStatementRobustness, FailingStatementLeavesDataAsItWas) {
         message = error.message();
     }
     EXPECT_TRUE(message.startsWith(server() == Server::Embedded
-                                       ? QLatin1String("UNIQUE constraint failed")
+                                       ? QLatin1String("ORA-00001")
                                        : QLatin1String("ORA-01031")))
         << qPrintable(message);
     EXPECT_EQ(count("VORKA_VEN.ENTIDADE"), before);

@@ -260,7 +260,7 @@ struct Prepared {
 
 class PgStatement : public driver::Statement {
 public:
-    PgStatement(SharedHandle handle, sqlite::RewriteResult rewritten)
+    PgStatement(SharedHandle handle, dialect::RewriteResult rewritten)
         : handle_(std::move(handle)),
           facts_(std::move(rewritten.facts)),
           sql_(rewritten.sql.toUtf8()) {
@@ -541,7 +541,7 @@ private:
     }
 
     SharedHandle handle_;
-    sqlite::RewriteFacts facts_;
+    dialect::RewriteFacts facts_;
     QByteArray sql_;
     std::optional<Prepared> untyped_;
     std::map<QByteArray, Prepared> typed_;
@@ -562,9 +562,9 @@ void PgHandle::settle() {
 // nothing.
 class PgSteps : public driver::Statement {
 public:
-    PgSteps(SharedHandle handle, std::vector<sqlite::RewriteResult> steps)
+    PgSteps(SharedHandle handle, std::vector<dialect::RewriteResult> steps)
         : handle_(std::move(handle)) {
-        for (sqlite::RewriteResult& step : steps)
+        for (dialect::RewriteResult& step : steps)
             steps_.push_back(std::make_unique<PgStatement>(handle_, std::move(step)));
     }
 
@@ -627,12 +627,12 @@ public:
     explicit PgConnection(SharedHandle handle) : handle_(std::move(handle)) {}
 
     std::unique_ptr<driver::Statement> prepare(const QString& sql) override {
-        sqlite::RewriteResult rewritten = sqlite::rewriteStatement(
-            sql, handle_->parameterless, sqlite::Target::Postgres, handle_->sessionTables);
+        dialect::RewriteResult rewritten = dialect::rewriteStatement(
+            sql, handle_->parameterless, dialect::Target::Postgres, handle_->sessionTables);
         if (!rewritten.steps.empty())
             return std::make_unique<PgSteps>(handle_, std::move(rewritten.steps));
         bool empty = true;
-        for (const sqlite::Token& t : sqlite::tokenize(rewritten.sql))
+        for (const dialect::Token& t : dialect::tokenize(rewritten.sql))
             empty = empty && (t.isTrivia() || t.isSymbol(QLatin1StringView(";")));
         if (empty) throw Error(QStringLiteral("ORA-00900: invalid SQL statement"), 900);
         return std::make_unique<PgStatement>(handle_, std::move(rewritten));

@@ -145,13 +145,16 @@ Error serverError(PGconn* conn, const PGresult* result) {
         return oracle(60, QStringLiteral("deadlock detected while waiting for resource"));
     if (is("28P01") || is("28000"))
         return oracle(1017, QStringLiteral("invalid username/password; logon denied"));
-    // Without an Oracle counterpart: the server's own text, with a code that is no Oracle one.
+    if (is("42704")) return oracle(902, QStringLiteral("invalid datatype"), primary);
+    if (is("22023")) return oracle(1428, QStringLiteral("argument is out of range"), primary);
+    // Without an Oracle counterpart: a statement Oracle would not take either, with the
+    // server's text after the code; a failure with no text is the server's own.
     if (primary.isEmpty()) {
         const QString text = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
         return Error(text.isEmpty() ? QString::fromLatin1(kConnectionLost) : text,
                      kServerErrorCode);
     }
-    return Error(primary, kServerErrorCode);
+    return oracle(900, QStringLiteral("invalid SQL statement"), primary);
 }
 
 Error connectError(const QString& libpqMessage, const QString& server) {

@@ -9,14 +9,14 @@ namespace db::sqlite {
 
 namespace {
 
-std::vector<const Token*> significant(const std::vector<Token>& tokens) {
-    std::vector<const Token*> sig;
-    for (const Token& t : tokens)
+std::vector<const dialect::Token*> significant(const std::vector<dialect::Token>& tokens) {
+    std::vector<const dialect::Token*> sig;
+    for (const dialect::Token& t : tokens)
         if (!t.isTrivia()) sig.push_back(&t);
     return sig;
 }
 
-QString textOf(const std::vector<Token>& tokens, size_t from, size_t to) {
+QString textOf(const std::vector<dialect::Token>& tokens, size_t from, size_t to) {
     QString text;
     for (size_t i = from; i < to && i < tokens.size(); ++i) text += tokens[i].text;
     return text;
@@ -33,18 +33,18 @@ void execSimple(sqlite3* db, const char* sql) {
 
 }  // namespace
 
-bool isAnonymousBlock(const std::vector<Token>& tokens) {
-    const std::vector<const Token*> sig = significant(tokens);
+bool isAnonymousBlock(const std::vector<dialect::Token>& tokens) {
+    const std::vector<const dialect::Token*> sig = significant(tokens);
     if (sig.empty() || !sig[0]->isWord(QLatin1StringView("BEGIN"))) return false;
     if (sig.size() == 1) return false;
-    const Token& next = *sig[1];
+    const dialect::Token& next = *sig[1];
     return !(
         next.isSymbol(QLatin1StringView(";")) || next.isWord(QLatin1StringView("TRANSACTION")) ||
         next.isWord(QLatin1StringView("IMMEDIATE")) ||
         next.isWord(QLatin1StringView("EXCLUSIVE")) || next.isWord(QLatin1StringView("DEFERRED")));
 }
 
-BlockStatement::BlockStatement(SharedHandle handle, const std::vector<Token>& tokens)
+BlockStatement::BlockStatement(SharedHandle handle, const std::vector<dialect::Token>& tokens)
     : handle_(std::move(handle)) {
     // Token positions of BEGIN and of the END closing the block.
     size_t begin = tokens.size(), end = tokens.size();
@@ -64,13 +64,13 @@ BlockStatement::BlockStatement(SharedHandle handle, const std::vector<Token>& to
     size_t stepStart = begin + 1;
     int depth = 0;
     for (size_t i = begin + 1; i <= end; ++i) {
-        const Token& t = tokens[i];
+        const dialect::Token& t = tokens[i];
         if (t.isSymbol(QLatin1StringView("("))) ++depth;
         if (t.isSymbol(QLatin1StringView(")"))) --depth;
         if (i != end && !(depth == 0 && t.isSymbol(QLatin1StringView(";")))) continue;
-        std::vector<Token> step(tokens.begin() + stepStart, tokens.begin() + i);
+        std::vector<dialect::Token> step(tokens.begin() + stepStart, tokens.begin() + i);
         stepStart = i + 1;
-        const std::vector<const Token*> sig = significant(step);
+        const std::vector<const dialect::Token*> sig = significant(step);
         if (sig.empty()) continue;
         if (i == end) throw blockError();  // a step without its ";"
         if (sig.size() == 1 && (sig[0]->isWord(QLatin1StringView("NULL")) ||
@@ -79,7 +79,7 @@ BlockStatement::BlockStatement(SharedHandle handle, const std::vector<Token>& to
         // name[.name...] [ ( arguments ) ] is a procedure call.
         size_t k = 0;
         QString name;
-        while (k < sig.size() && sig[k]->kind == TokenKind::Word) {
+        while (k < sig.size() && sig[k]->kind == dialect::TokenKind::Word) {
             name += sig[k]->text;
             if (k + 1 < sig.size() && sig[k + 1]->isSymbol(QLatin1StringView("."))) {
                 name += QLatin1Char('.');

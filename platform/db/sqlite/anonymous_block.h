@@ -12,12 +12,12 @@
 namespace db::sqlite {
 
 // True when the statement's first word is BEGIN opening a block (not a transaction).
-bool isAnonymousBlock(const std::vector<Token>& tokens);
+bool isAnonymousBlock(const std::vector<dialect::Token>& tokens);
 
 class BlockStatement : public driver::Statement {
 public:
     // Splits and prepares the steps; throws db::Error for a block it cannot read.
-    BlockStatement(SharedHandle handle, const std::vector<Token>& tokens);
+    BlockStatement(SharedHandle handle, const std::vector<dialect::Token>& tokens);
     ~BlockStatement() override;
 
     void execute(const std::vector<driver::BindValue>& params) override;

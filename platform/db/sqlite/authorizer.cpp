@@ -16,10 +16,14 @@ namespace {
 constexpr const char* kAllowedFunctions[] = {
     // dialect and rewriter
     "ora_user", "ora_concat", "ora_invalid_number", "ora_to_date", "ora_arith", "ora_decode",
-    "upper", "lower", "like", "substr", "round", "ifnull", "typeof",
+    "ora_extract", "upper", "lower", "like", "substr", "round", "ifnull", "typeof",
+    // Oracle's functions the driver registers under their own names
+    "trunc", "mod", "to_number", "to_char", "greatest", "least", "nvl2", "replace", "ltrim",
+    "rtrim", "trim", "lpad", "rpad", "translate", "initcap", "ascii", "chr", "concat", "instr",
+    "add_months", "last_day", "months_between", "next_day",
     // scalar
-    "abs", "ceil", "coalesce", "exp", "floor", "instr", "length", "ln", "log", "ltrim", "max",
-    "min", "mod", "nullif", "power", "replace", "rtrim", "sign", "sqrt", "trim", "trunc",
+    "abs", "ceil", "coalesce", "exp", "floor", "length", "ln", "log", "max", "min", "nullif",
+    "power", "sign", "sqrt",
     // aggregate and analytic
     "avg", "count", "sum", "row_number", "rank", "dense_rank", "percent_rank", "cume_dist", "ntile",
     "lag", "lead", "first_value", "last_value", "nth_value"};

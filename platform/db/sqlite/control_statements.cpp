@@ -6,15 +6,15 @@ namespace db::sqlite {
 
 namespace {
 
-std::vector<const Token*> significant(const std::vector<Token>& tokens) {
-    std::vector<const Token*> sig;
-    for (const Token& t : tokens)
+std::vector<const dialect::Token*> significant(const std::vector<dialect::Token>& tokens) {
+    std::vector<const dialect::Token*> sig;
+    for (const dialect::Token& t : tokens)
         if (!t.isTrivia() && !t.isSymbol(QLatin1StringView(";"))) sig.push_back(&t);
     return sig;
 }
 
-QString nameOf(const Token& t) {
-    return t.kind == TokenKind::Quoted ? unquote(t) : t.text;
+QString nameOf(const dialect::Token& t) {
+    return t.kind == dialect::TokenKind::Quoted ? dialect::unquote(t) : t.text;
 }
 
 // The password is a literal of the statement or, as programs pass it, a bound parameter.
@@ -90,34 +90,35 @@ const driver::ColumnInfo& ControlStatement::column(int) const {
 }
 
 std::unique_ptr<driver::Statement> makeSetRole(SharedHandle handle,
-                                               const std::vector<Token>& tokens) {
-    const std::vector<const Token*> sig = significant(tokens);
+                                               const std::vector<dialect::Token>& tokens) {
+    const std::vector<const dialect::Token*> sig = significant(tokens);
     if (sig.size() < 2 || !sig[0]->isWord(QLatin1StringView("SET")) ||
         !sig[1]->isWord(QLatin1StringView("ROLE")))
         return nullptr;
-    const bool roleOk =
-        sig.size() >= 3 && (sig[2]->kind == TokenKind::Word || sig[2]->kind == TokenKind::Quoted);
+    const bool roleOk = sig.size() >= 3 && (sig[2]->kind == dialect::TokenKind::Word ||
+                                            sig[2]->kind == dialect::TokenKind::Quoted);
     if (roleOk && sig.size() == 3)
         return std::make_unique<SetRoleStatement>(std::move(handle), nameOf(*sig[2]), QString(),
                                                   QString());
     const bool identified =
         roleOk && sig.size() == 6 && sig[3]->isWord(QLatin1StringView("IDENTIFIED")) &&
         sig[4]->isWord(QLatin1StringView("BY")) &&
-        (sig[5]->kind == TokenKind::Word || sig[5]->kind == TokenKind::Quoted ||
-         sig[5]->kind == TokenKind::Number || sig[5]->kind == TokenKind::Parameter);
+        (sig[5]->kind == dialect::TokenKind::Word || sig[5]->kind == dialect::TokenKind::Quoted ||
+         sig[5]->kind == dialect::TokenKind::Number ||
+         sig[5]->kind == dialect::TokenKind::Parameter);
     // The message names no part of the statement: it may hold a password.
     if (!identified)
         throw Error(QStringLiteral("ORA-00933: SET ROLE command not properly ended"), 933);
-    if (sig[5]->kind == TokenKind::Parameter)
+    if (sig[5]->kind == dialect::TokenKind::Parameter)
         return std::make_unique<SetRoleStatement>(std::move(handle), nameOf(*sig[2]), QString(),
-                                                  parameterName(*sig[5]).toUpper());
+                                                  dialect::parameterName(*sig[5]).toUpper());
     return std::make_unique<SetRoleStatement>(std::move(handle), nameOf(*sig[2]), nameOf(*sig[5]),
                                               QString());
 }
 
 std::unique_ptr<driver::Statement> makeTransactionEnd(SharedHandle handle,
-                                                      const std::vector<Token>& tokens) {
-    const std::vector<const Token*> sig = significant(tokens);
+                                                      const std::vector<dialect::Token>& tokens) {
+    const std::vector<const dialect::Token*> sig = significant(tokens);
     if (sig.empty() || sig.size() > 2) return nullptr;
     const bool commit = sig[0]->isWord(QLatin1StringView("COMMIT"));
     if (!commit && !sig[0]->isWord(QLatin1StringView("ROLLBACK"))) return nullptr;

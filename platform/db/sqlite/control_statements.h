@@ -24,11 +24,11 @@ public:
 // `tokens` are not one. Programs bind the password, so it never becomes statement text; it is
 // kept only for the call and never appears in a message.
 std::unique_ptr<driver::Statement> makeSetRole(SharedHandle handle,
-                                               const std::vector<Token>& tokens);
+                                               const std::vector<dialect::Token>& tokens);
 
 // COMMIT or ROLLBACK (optionally WORK); nullptr when `tokens` are not one. Without an open
 // transaction (autocommit) they do nothing, as on the host's auto-committing connection.
 std::unique_ptr<driver::Statement> makeTransactionEnd(SharedHandle handle,
-                                                      const std::vector<Token>& tokens);
+                                                      const std::vector<dialect::Token>& tokens);
 
 }  // namespace db::sqlite

@@ -6,8 +6,12 @@
 
 #include "../src/value_text.h"
 #include "date_format.h"
+#include "date_functions.h"
 #include "db/db.h"
+#include "function_values.h"
+#include "number_functions.h"
 #include "operator_functions.h"
+#include "text_functions.h"
 
 namespace db::sqlite {
 
@@ -17,30 +21,6 @@ QByteArray currentSysdate(sqlite3* db) {
 }
 
 namespace {
-
-// The text of a value as Oracle converts it; a null QByteArray for NULL.
-QByteArray textOf(sqlite3_value* v) {
-    switch (sqlite3_value_type(v)) {
-        case SQLITE_NULL:
-            return {};
-        case SQLITE_INTEGER:
-            return numberText(static_cast<qint64>(sqlite3_value_int64(v))).toUtf8();
-        case SQLITE_FLOAT:
-            return numberText(sqlite3_value_double(v)).toUtf8();
-        default: {
-            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-            return QByteArray(p ? p : "", sqlite3_value_bytes(v));
-        }
-    }
-}
-
-// Oracle has no empty string: an empty result is NULL.
-void resultText(sqlite3_context* ctx, const QByteArray& text) {
-    if (text.isEmpty())
-        sqlite3_result_null(ctx);
-    else
-        sqlite3_result_text(ctx, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
 
 bool isAscii(const QByteArray& text) {
     for (char c : text)
@@ -59,15 +39,15 @@ void invalidNumberFunction(sqlite3_context* ctx, int, sqlite3_value**) {
 
 void concatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     QByteArray text;
-    for (int i = 0; i < argc; ++i) text += textOf(argv[i]);
+    for (int i = 0; i < argc; ++i) text += valueText(argv[i]);
     resultText(ctx, text);
 }
 
 void toDateFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    const QByteArray text = textOf(argv[0]);
+    const QByteArray text = valueText(argv[0]);
     if (text.isNull()) return sqlite3_result_null(ctx);
-    const QString format = argc > 1 ? QString::fromUtf8(textOf(argv[1])) : QString();
-    const QDateTime dt = parseOracleDate(QString::fromUtf8(text), format);
+    const QString format = argc > 1 ? QString::fromUtf8(valueText(argv[1])) : QString();
+    const QDateTime dt = dialect::parseOracleDate(QString::fromUtf8(text), format);
     if (!dt.isValid())
         return sqlite3_result_error(ctx, "ORA-01861: literal does not match format string", -1);
     resultText(ctx, dateTimeText(dt).toUtf8());
@@ -75,7 +55,7 @@ void toDateFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 template <bool Upper>
 void caseFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    QByteArray text = textOf(argv[0]);
+    QByteArray text = valueText(argv[0]);
     if (text.isNull()) return sqlite3_result_null(ctx);
     if (isAscii(text)) {
         text = Upper ? text.toUpper() : text.toLower();
@@ -115,12 +95,12 @@ bool likeMatch(const std::vector<PatternItem>& p, const QString& s) {
 
 // like(pattern, text [, escape]): case-sensitive, as Oracle's LIKE.
 void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    const QByteArray pattern = textOf(argv[0]);
-    const QByteArray text = textOf(argv[1]);
+    const QByteArray pattern = valueText(argv[0]);
+    const QByteArray text = valueText(argv[1]);
     if (pattern.isNull() || text.isNull()) return sqlite3_result_null(ctx);
     QChar escape;
     if (argc > 2) {
-        const QString e = QString::fromUtf8(textOf(argv[2]));
+        const QString e = QString::fromUtf8(valueText(argv[2]));
         if (e.size() != 1)
             return sqlite3_result_error(
                 ctx, "ORA-01425: escape character must be character string of length 1", -1);
@@ -145,7 +125,7 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 // substr(s, position [, length]): position 0 counts as 1, negative from the end.
 void substrFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    const QByteArray raw = textOf(argv[0]);
+    const QByteArray raw = valueText(argv[0]);
     if (raw.isNull() || sqlite3_value_type(argv[1]) == SQLITE_NULL ||
         (argc > 2 && sqlite3_value_type(argv[2]) == SQLITE_NULL))
         return sqlite3_result_null(ctx);
@@ -164,35 +144,7 @@ void substrFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     resultText(ctx, s.mid(pos - 1, length).toUtf8());
 }
 
-void roundFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL ||
-        (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_NULL))
-        return sqlite3_result_null(ctx);
-    const int places = argc > 1 ? static_cast<int>(std::trunc(sqlite3_value_double(argv[1]))) : 0;
-    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && places >= 0)
-        return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
-    sqlite3_result_double(ctx, roundDecimal(sqlite3_value_double(argv[0]), places));
-}
-
 }  // namespace
-
-double roundDecimal(double value, int places) {
-    if (!std::isfinite(value) || value == 0) return value;
-    // The value's 15 significant decimal digits, as a decimal NUMBER holds it:
-    // value = 0.<digits> * 10^exponent.
-    const QString sci = QString::number(std::fabs(value), 'e', 14);
-    const qsizetype e = sci.indexOf(QLatin1Char('e'));
-    QString digits = sci.left(e);
-    digits.remove(QLatin1Char('.'));
-    const int exponent = sci.mid(e + 1).toInt() + 1;
-    const int keep = exponent + places;
-    if (keep < 0) return 0.0;
-    if (keep >= digits.size()) return value;
-    qint64 kept = keep == 0 ? 0 : digits.left(keep).toLongLong();
-    if (digits[keep].digitValue() >= 5) ++kept;  // half away from zero
-    const double rounded = QStringLiteral("%1e%2").arg(kept).arg(exponent - keep).toDouble();
-    return value < 0 ? -rounded : rounded;
-}
 
 void registerDialectFunctions(sqlite3* db, ConnectionContext* context) {
     struct Entry {
@@ -202,19 +154,17 @@ void registerDialectFunctions(sqlite3* db, ConnectionContext* context) {
         void (*fn)(sqlite3_context*, int, sqlite3_value**);
     };
     const Entry entries[] = {
-        {"ora_user", 0, false, userFunction},
-        {"ora_concat", -1, true, concatFunction},
+        {"ora_user", 0, false, guarded<userFunction>},
+        {"ora_concat", -1, true, guarded<concatFunction>},
         {"ora_invalid_number", 0, false, invalidNumberFunction},
-        {"ora_to_date", 1, true, toDateFunction},
-        {"ora_to_date", 2, true, toDateFunction},
-        {"upper", 1, true, caseFunction<true>},
-        {"lower", 1, true, caseFunction<false>},
+        {"ora_to_date", 1, true, guarded<toDateFunction>},
+        {"ora_to_date", 2, true, guarded<toDateFunction>},
+        {"upper", 1, true, guarded<caseFunction<true>>},
+        {"lower", 1, true, guarded<caseFunction<false>>},
         {"like", 2, true, likeFunction},
         {"like", 3, true, likeFunction},
-        {"substr", 2, true, substrFunction},
-        {"substr", 3, true, substrFunction},
-        {"round", 1, true, roundFunction},
-        {"round", 2, true, roundFunction},
+        {"substr", 2, true, guarded<substrFunction>},
+        {"substr", 3, true, guarded<substrFunction>},
     };
     for (const Entry& e : entries) {
         const int flags = SQLITE_UTF8 | (e.deterministic ? SQLITE_DETERMINISTIC : 0);
@@ -223,6 +173,9 @@ void registerDialectFunctions(sqlite3* db, ConnectionContext* context) {
             throw Error(QString::fromUtf8(sqlite3_errmsg(db)));
     }
     registerOperatorFunctions(db);
+    registerNumberFunctions(db);
+    registerTextFunctions(db);
+    registerDateFunctions(db);
 }
 
 }  // namespace db::sqlite

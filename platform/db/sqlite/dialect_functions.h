@@ -1,5 +1,6 @@
-// SQL functions that give SQLite Oracle's semantics: USER, NULL-tolerant
-// concatenation, TO_DATE, and overrides of UPPER, LOWER, LIKE, SUBSTR and ROUND.
+// SQL functions that give SQLite Oracle's semantics: USER, NULL-tolerant concatenation,
+// TO_DATE, overrides of UPPER, LOWER, LIKE and SUBSTR; and the registration of the number, text
+// and date functions.
 #pragma once
 
 #include <sqlite3.h>
@@ -21,8 +22,5 @@ QByteArray currentSysdate(sqlite3* db);
 
 // Throws db::Error when SQLite refuses a registration.
 void registerDialectFunctions(sqlite3* db, ConnectionContext* context);
-
-// Round half away from zero on the decimal digits of `value` (Oracle NUMBER rounding).
-double roundDecimal(double value, int places);
 
 }  // namespace db::sqlite

@@ -18,8 +18,8 @@ std::unique_ptr<Connection> openConnection(const ParamList& params) {
 
 QStringList parameterNames(const QString& sql) {
     QStringList names;
-    for (const sqlite::Token& token : sqlite::tokenize(sql))
-        if (token.kind == sqlite::TokenKind::Parameter) names << sqlite::parameterName(token);
+    for (const dialect::Token& token : dialect::tokenize(sql))
+        if (token.kind == dialect::TokenKind::Parameter) names << dialect::parameterName(token);
     return names;
 }
 

@@ -9,13 +9,12 @@
 
 #include "../src/value_text.h"
 #include "db/db.h"
+#include "function_values.h"
 #include "rewriter.h"
 
 namespace db::sqlite {
 
 namespace {
-
-constexpr qint64 kSecondsPerDay = 86400;
 
 // One operand or intermediate result of ora_arith.
 struct Value {
@@ -32,51 +31,6 @@ struct Value {
     bool isNumber() const { return kind == Integer || kind == Real; }
 };
 
-// Failures carry Oracle's message to sqlite3_result_error.
-struct Failure {
-    const char* message;
-};
-
-bool digitsAt(const char* p, int from, int count, int* out) {
-    int v = 0;
-    for (int i = from; i < from + count; ++i) {
-        if (p[i] < '0' || p[i] > '9') return false;
-        v = v * 10 + (p[i] - '0');
-    }
-    *out = v;
-    return true;
-}
-
-// The stored form of dates: "YYYY-MM-DD", "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS".
-bool parseDate(const QByteArray& text, qint64* seconds) {
-    const int n = static_cast<int>(text.size());
-    const char* p = text.constData();
-    if ((n != 10 && n != 16 && n != 19) || p[4] != '-' || p[7] != '-') return false;
-    int year, month, day, hour = 0, minute = 0, second = 0;
-    if (!digitsAt(p, 0, 4, &year) || !digitsAt(p, 5, 2, &month) || !digitsAt(p, 8, 2, &day))
-        return false;
-    if (n > 10) {
-        if ((p[10] != ' ' && p[10] != 'T') || p[13] != ':' || !digitsAt(p, 11, 2, &hour) ||
-            !digitsAt(p, 14, 2, &minute))
-            return false;
-        if (n == 19 && (p[16] != ':' || !digitsAt(p, 17, 2, &second))) return false;
-    }
-    const QDate date(year, month, day);
-    if (!date.isValid() || hour > 23 || minute > 59 || second > 59) return false;
-    *seconds = date.toJulianDay() * kSecondsPerDay + hour * 3600 + minute * 60 + second;
-    return true;
-}
-
-QByteArray dateText(qint64 seconds) {
-    const qint64 day = seconds / kSecondsPerDay;  // never negative: years start at 1
-    const int rest = static_cast<int>(seconds % kSecondsPerDay);
-    const QDate date = QDate::fromJulianDay(day);
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", date.year(), date.month(),
-                  date.day(), rest / 3600, rest / 60 % 60, rest % 60);
-    return QByteArray(buffer);
-}
-
 Value dateValue(qint64 seconds) {
     static const qint64 first = QDate(1, 1, 1).toJulianDay() * kSecondsPerDay;
     static const qint64 last = (QDate(9999, 12, 31).toJulianDay() + 1) * kSecondsPerDay;
@@ -85,45 +39,8 @@ Value dateValue(qint64 seconds) {
     return Value::ofDate(seconds);
 }
 
-// Oracle's implicit TO_NUMBER: blanks around an optional sign, digits with at most one
-// decimal point, an optional exponent. Anything else is ORA-01722.
-Value parseNumber(const QByteArray& text) {
-    const char* p = text.constData();
-    const char* end = p + text.size();
-    while (p < end && *p == ' ') ++p;
-    while (end > p && end[-1] == ' ') --end;
-    const char* start = p;
-    if (p < end && (*p == '+' || *p == '-')) ++p;
-    int digits = 0;
-    bool fraction = false;
-    for (; p < end && ((*p >= '0' && *p <= '9') || (*p == '.' && !fraction)); ++p) {
-        if (*p == '.')
-            fraction = true;
-        else
-            ++digits;
-    }
-    bool exponent = false;
-    if (digits > 0 && p < end && (*p == 'e' || *p == 'E')) {
-        const char* e = p + 1;
-        if (e < end && (*e == '+' || *e == '-')) ++e;
-        if (e < end && *e >= '0' && *e <= '9') {
-            exponent = true;
-            for (p = e; p < end && *p >= '0' && *p <= '9'; ++p) {
-            }
-        }
-    }
-    if (digits == 0 || p != end) throw Failure{"ORA-01722: invalid number"};
-    if (*start == '+') ++start;
-    if (!fraction && !exponent) {
-        qint64 v = 0;
-        const auto r = std::from_chars(start, end, v);
-        if (r.ec == std::errc() && r.ptr == end) return Value::ofInteger(v);
-    }
-    double d = 0;
-    const auto r = std::from_chars(start, end, d);
-    if (r.ec == std::errc::result_out_of_range || !std::isfinite(d))
-        throw Failure{"ORA-01426: numeric overflow"};
-    return Value::ofReal(d);
+Value numberValue(const Number& n) {
+    return n.integral ? Value::ofInteger(n.integer) : Value::ofReal(n.real);
 }
 
 Value load(sqlite3_value* v) {
@@ -152,7 +69,7 @@ Value arithmeticOperand(const Value& v) {
     if (v.text.isEmpty()) return {};
     qint64 seconds = 0;
     if (parseDate(v.text, &seconds)) return Value::ofDate(seconds);
-    return parseNumber(v.text);
+    return numberValue(parseNumber(v.text));
 }
 
 QByteArray textOf(const Value& v) {
@@ -312,7 +229,7 @@ bool decodeMatches(sqlite3_value* x, sqlite3_value* s) {
         if (text.kind == Value::Blob) return false;
         if (nx) {
             try {
-                const Value n = parseNumber(text.text);
+                const Value n = numberValue(parseNumber(text.text));
                 return n.kind == Value::Integer && number.kind == Value::Integer
                            ? n.integer == number.integer
                            : n.number() == number.number();
@@ -339,8 +256,8 @@ void registerOperatorFunctions(sqlite3* db) {
     using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     for (const auto& [name, fn] :
-         {std::pair<const char*, Function>{dialect::kArithmetic, arithmeticFunction},
-          std::pair<const char*, Function>{dialect::kDecode, decodeFunction}}) {
+         {std::pair<const char*, Function>{dialect::functions::kArithmetic, arithmeticFunction},
+          std::pair<const char*, Function>{dialect::functions::kDecode, decodeFunction}}) {
         if (sqlite3_create_function_v2(db, name, -1, flags, nullptr, fn, nullptr, nullptr,
                                        nullptr) != SQLITE_OK)
             throw Error(QString::fromUtf8(sqlite3_errmsg(db)));

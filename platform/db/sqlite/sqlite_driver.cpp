@@ -32,28 +32,31 @@ QString quotedName(const QString& name) {
 }
 
 // The dotted name `first . second` of a token range, or empty.
-QString dottedName(const std::vector<Token>& tokens, size_t first, size_t dot, size_t second) {
+QString dottedName(const std::vector<dialect::Token>& tokens, size_t first, size_t dot,
+                   size_t second) {
     auto part = [&](size_t i) {
-        const Token& t = tokens[i];
-        if (t.kind == TokenKind::Word) return t.text.toUpper();
-        return t.kind == TokenKind::Quoted ? unquote(t) : QString();
+        const dialect::Token& t = tokens[i];
+        if (t.kind == dialect::TokenKind::Word) return t.text.toUpper();
+        return t.kind == dialect::TokenKind::Quoted ? dialect::unquote(t) : QString();
     };
     if (!tokens[dot].isSymbol(QLatin1StringView("."))) return {};
     const QString a = part(first), b = part(second);
     return a.isEmpty() || b.isEmpty() ? QString() : a + QLatin1Char('.') + b;
 }
 
-size_t nextSignificant(const std::vector<Token>& tokens, size_t i) {
+size_t nextSignificant(const std::vector<dialect::Token>& tokens, size_t i) {
     while (i < tokens.size() && tokens[i].isTrivia()) ++i;
     return i;
 }
 
 // Points every "SCHEMA.TABLE" naming a session table at the connection's temporary table of
 // that name; returns whether anything changed. A name after a "." is not one.
-bool mapSessionTables(std::vector<Token>& tokens, const QStringList& sessionTables) {
+bool mapSessionTables(std::vector<dialect::Token>& tokens, const QStringList& sessionTables) {
     bool changed = false;
     for (size_t i = 0; i < tokens.size(); ++i) {
-        if (tokens[i].kind != TokenKind::Word && tokens[i].kind != TokenKind::Quoted) continue;
+        if (tokens[i].kind != dialect::TokenKind::Word &&
+            tokens[i].kind != dialect::TokenKind::Quoted)
+            continue;
         size_t before = i;
         while (before > 0 && tokens[before - 1].isTrivia()) --before;
         if (before > 0 && tokens[before - 1].isSymbol(QLatin1StringView("."))) continue;
@@ -64,9 +67,10 @@ bool mapSessionTables(std::vector<Token>& tokens, const QStringList& sessionTabl
         if (name.isEmpty() || !sessionTables.contains(name)) continue;
         const int line = tokens[i].line;
         tokens.erase(tokens.begin() + i + 1, tokens.begin() + second + 1);
-        tokens[i] = {TokenKind::Word, QStringLiteral("temp"), line};
-        tokens.insert(tokens.begin() + i + 1, {{TokenKind::Symbol, QStringLiteral("."), line},
-                                               {TokenKind::Quoted, quotedName(name), line}});
+        tokens[i] = {dialect::TokenKind::Word, QStringLiteral("temp"), line};
+        tokens.insert(tokens.begin() + i + 1,
+                      {{dialect::TokenKind::Symbol, QStringLiteral("."), line},
+                       {dialect::TokenKind::Quoted, quotedName(name), line}});
         i += 2;
         changed = true;
     }
@@ -79,13 +83,13 @@ public:
         : handle_(std::move(handle)), sessionTables_(std::move(sessionTables)) {}
 
     std::unique_ptr<driver::Statement> prepare(const QString& sql) override {
-        std::vector<Token> tokens = tokenize(sql);
+        std::vector<dialect::Token> tokens = dialect::tokenize(sql);
         checkClosed(tokens);
         const bool mapped = mapSessionTables(tokens, sessionTables_);
         if (isAnonymousBlock(tokens)) return std::make_unique<BlockStatement>(handle_, tokens);
         if (auto role = makeSetRole(handle_, tokens)) return role;
         if (auto end = makeTransactionEnd(handle_, tokens)) return end;
-        return std::make_unique<SqlStatement>(handle_, mapped ? joinTokens(tokens) : sql);
+        return std::make_unique<SqlStatement>(handle_, mapped ? dialect::joinTokens(tokens) : sql);
     }
 
     void* nativeHandle() const override { return handle_->db(); }

@@ -5,8 +5,50 @@
 
 #include "../src/value_text.h"
 #include "db/db.h"
+#include "function_values.h"
 
 namespace db::sqlite {
+
+namespace {
+
+// SQLite's own message for a statement it cannot compile or run, as Oracle reports it; the
+// functions' messages already carry their ORA- code.
+Error oracleError(const QString& message, int sqliteCode) {
+    static const QRegularExpression code(QStringLiteral("^(?:ORA|PLS)-(\\d{5})"));
+    if (const QRegularExpressionMatch m = code.match(message); m.hasMatch())
+        return Error(message, m.captured(1).toInt());
+    static const struct {
+        const char* prefix;
+        int code;
+        const char* text;
+    } known[] = {
+        {"no such column: ", 904, "invalid identifier"},
+        {"no such function: ", 904, "invalid identifier"},
+        {"no such table: ", 942, "table or view does not exist"},
+        {"wrong number of arguments to function ", 909, "invalid number of arguments"},
+        {"incomplete input", 921, "unexpected end of SQL command"},
+        {"near ", 933, "SQL command not properly ended"},
+        {"UNIQUE constraint failed", 1, "unique constraint violated"},
+        {"NOT NULL constraint failed", 1400, "cannot insert NULL"},
+        {"FOREIGN KEY constraint failed", 2291, "integrity constraint violated"},
+        {"CHECK constraint failed", 2290, "check constraint violated"},
+        {"sub-select returns ", 913, "too many values"},
+        {"SELECTs to the left and right of ", 1789,
+         "query block has incorrect number of result columns"},
+    };
+    for (const auto& k : known)
+        if (message.startsWith(QLatin1String(k.prefix)))
+            return Error(QStringLiteral("ORA-%1: %2 (%3)")
+                             .arg(k.code, 5, 10, QLatin1Char('0'))
+                             .arg(QLatin1String(k.text), message),
+                         k.code);
+    // Any other statement SQLite refuses is one Oracle would not take either; a busy, full or
+    // damaged database keeps SQLite's message and code.
+    if ((sqliteCode & 0xff) != SQLITE_ERROR) return Error(message, sqliteCode);
+    return Error(QStringLiteral("ORA-00900: invalid SQL statement (%1)").arg(message), 900);
+}
+
+}  // namespace
 
 Error sqliteError(sqlite3* db) {
     const QString message = QString::fromUtf8(sqlite3_errmsg(db));
@@ -19,7 +61,7 @@ Error sqliteError(sqlite3* db) {
         (message.startsWith(QLatin1String("table sqlite_")) &&
          message.endsWith(QLatin1String("may not be modified"))))
         return Error(QLatin1String(kInsufficientPrivileges), kInsufficientPrivilegesCode);
-    return Error(message, sqlite3_extended_errcode(db));
+    return oracleError(message, sqlite3_extended_errcode(db));
 }
 
 void throwSqliteError(sqlite3* db) {
@@ -169,7 +211,7 @@ void bindParameters(sqlite3* db, sqlite3_stmt* stmt, const std::vector<driver::B
         const char* raw = sqlite3_bind_parameter_name(stmt, i);
         if (!raw) continue;
         const QString name = QString::fromUtf8(raw + 1);  // without the colon
-        if (name == QLatin1String(dialect::kSysdateParameter)) {
+        if (name == QLatin1String(dialect::functions::kSysdateParameter)) {
             if (sqlite3_bind_text(stmt, i, sysdate.constData(), static_cast<int>(sysdate.size()),
                                   SQLITE_TRANSIENT) != SQLITE_OK)
                 throwSqliteError(db);
@@ -221,8 +263,8 @@ void bindParameters(sqlite3* db, sqlite3_stmt* stmt, const std::vector<driver::B
 SqlStatement::SqlStatement(SharedHandle handle, const QString& oracleSql)
     : handle_(std::move(handle)) {
     const ServerExtension* ext = serverExtension();
-    RewriteResult rewritten =
-        rewriteStatement(oracleSql, ext ? ext->parameterlessFunctions() : QStringList());
+    dialect::RewriteResult rewritten =
+        dialect::rewriteStatement(oracleSql, ext ? ext->parameterlessFunctions() : QStringList());
     facts_ = std::move(rewritten.facts);
     const QByteArray sql = rewritten.sql.toUtf8();
     const char* tail = sql.constData();
@@ -236,7 +278,7 @@ SqlStatement::SqlStatement(SharedHandle handle, const QString& oracleSql)
             throwSqliteError(handle_->db());
         }
         if (stmt) {
-            const QByteArray sysdate = ':' + QByteArray(dialect::kSysdateParameter);
+            const QByteArray sysdate = ':' + QByteArray(dialect::functions::kSysdateParameter);
             readsSysdate_ =
                 readsSysdate_ || sqlite3_bind_parameter_index(stmt.get(), sysdate.constData()) > 0;
             statements_.push_back(std::move(stmt));
@@ -299,6 +341,18 @@ void SqlStatement::run(const std::vector<driver::BindValue>& params, const QByte
     describeColumns(params);
 }
 
+namespace {
+
+// Whether the current row's column holds a date in its stored form, "YYYY-MM-DD HH:MM:SS".
+bool isStoredDate(sqlite3_stmt* stmt, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    const int size = sqlite3_column_bytes(stmt, column);
+    qint64 seconds = 0;
+    return text && size == 19 && parseDate(QByteArray::fromRawData(text, size), &seconds);
+}
+
+}  // namespace
+
 void SqlStatement::describeColumns(const std::vector<driver::BindValue>& params) {
     sqlite3_stmt* stmt = statements_.back().get();
     const int count = sqlite3_column_count(stmt);
@@ -322,7 +376,9 @@ void SqlStatement::describeColumns(const std::vector<driver::BindValue>& params)
                 if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) info.kind = FieldKind::Float;
             }
         } else if (hasRow_) {
-            // An expression: Oracle's NUMBER reads as a float; otherwise text or bytes.
+            // An expression: Oracle's NUMBER reads as a float; a date (MAX of dates, a date
+            // plus days, NVL or CASE over dates) comes in the stored form of dates; otherwise
+            // text or bytes.
             switch (sqlite3_column_type(stmt, i)) {
                 case SQLITE_INTEGER:
                 case SQLITE_FLOAT:
@@ -332,7 +388,9 @@ void SqlStatement::describeColumns(const std::vector<driver::BindValue>& params)
                     info.kind = FieldKind::Blob;
                     break;
                 default:
-                    info.kind = FieldKind::String;
+                    info.kind = !facts_.textColumns.contains(upper) && isStoredDate(stmt, i)
+                                    ? FieldKind::DateTime
+                                    : FieldKind::String;
             }
         }
         columns_.push_back(std::move(info));

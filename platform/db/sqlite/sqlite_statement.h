@@ -62,7 +62,7 @@ private:
     void describeColumns(const std::vector<driver::BindValue>& params);
 
     SharedHandle handle_;
-    RewriteFacts facts_;
+    dialect::RewriteFacts facts_;
     // Date texts already converted: a local QDateTime costs a time-zone lookup, and report
     // rows repeat the same few dates.
     mutable QHash<QByteArray, QDateTime> dates_;

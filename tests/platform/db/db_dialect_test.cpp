@@ -82,8 +82,6 @@ TEST_P(DbDialect, ResultsMatchOracle) {
         {"days added to dates",
          "SELECT DATE '2026-03-05' + 1, DATA + 1.5, DATE '2026-03-01' - 1 FROM APP.MOVIMENTO "
          "WHERE ID = 1",
-         {"2026-03-06 00:00:00|2026-03-06 12:00:00|2026-02-28 00:00:00"},
-         "the sum is typed as a date (DateTime field), where the embedded server gives text",
          {"6 Mar 2026|6 Mar 2026 12:00:00|28 Feb 2026"}},
         {"dates subtract to days",
          "SELECT DATE '2026-03-06' - DATE '2026-03-05', DATA - DATE '2026-03-07' FROM "

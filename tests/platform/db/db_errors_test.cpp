@@ -46,11 +46,10 @@ TEST_P(DbErrors, GarbageStatementsAndValuesGiveClearErrors) {
         EXPECT_NE(message, QStringLiteral("<no error>"));
         EXPECT_FALSE(message.isEmpty());
     }
-    // The embedded server's own message; PostgreSQL's mapped to Oracle's.
-    EXPECT_TRUE(
-        errorOf([&] {
-            server.rows(QStringLiteral("select * from app.nao_existe"));
-        }).contains(onPostgres() ? QStringLiteral("ORA-00942") : QStringLiteral("no such table")));
+    // Both servers' messages mapped to Oracle's.
+    EXPECT_TRUE(errorOf([&] {
+                    server.rows(QStringLiteral("select * from app.nao_existe"));
+                }).startsWith(QStringLiteral("ORA-00942")));
     EXPECT_TRUE(errorOf([&] {
                     server.exec(QStringLiteral("BEGIN app.pkg.nao_existe; END;"));
                 }).contains(QStringLiteral("APP.PKG.NAO_EXISTE")));

@@ -14,7 +14,7 @@
 
 namespace {
 
-using db::sqlite::rewriteStatement;
+using db::dialect::rewriteStatement;
 
 const QStringList kParameterless = {QStringLiteral("VORKA.PKG_VORKA.GET_EMPRESA")};
 
@@ -38,9 +38,10 @@ TEST(DbRewriter, PostgresTargetMatchesReferenceFiles) {
         SCOPED_TRACE(input.toStdString());
         QString actual;
         try {
-            actual = rewriteStatement(readFile(input), kParameterless, db::sqlite::Target::Postgres,
-                                      {QStringLiteral("VORKA.VORKA_SESSION")})
-                         .sql;
+            actual =
+                rewriteStatement(readFile(input), kParameterless, db::dialect::Target::Postgres,
+                                 {QStringLiteral("VORKA.VORKA_SESSION")})
+                    .sql;
         } catch (const db::Error& e) {
             actual = QStringLiteral("error: ") + e.message() + QLatin1Char('\n');
         }
@@ -57,7 +58,7 @@ TEST(DbRewriter, PostgresTargetMatchesReferenceFiles) {
 }
 
 TEST(DbRewriter, PostgresTargetRecordsParametersOnceAndKeepsPasswordsOutOfTheText) {
-    using db::sqlite::Target;
+    using db::dialect::Target;
     const auto repeated =
         rewriteStatement(QStringLiteral("select :b x, :A y, :1 z from dual where :a = :B"),
                          kParameterless, Target::Postgres);
@@ -231,7 +232,7 @@ TEST(DbRewriter, NestedDecodeGrowsLinearly) {
     EXPECT_LT(rewriteStatement(twelve, kParameterless).sql.size(), 8 * twelve.size());
     EXPECT_LT(large, 2 * small + 200);
     const auto postgres = [](const QString& sql) {
-        return rewriteStatement(sql, kParameterless, db::sqlite::Target::Postgres).sql.size();
+        return rewriteStatement(sql, kParameterless, db::dialect::Target::Postgres).sql.size();
     };
     EXPECT_LT(postgres(nested(100)), 2 * postgres(nested(50)) + 200);
 }

@@ -10,7 +10,7 @@
 #include "rewriter.h"
 #include "tokenizer.h"
 
-namespace db::sqlite::rewrite {
+namespace db::dialect::rewrite {
 
 using Tokens = std::vector<Token>;
 
@@ -49,8 +49,13 @@ void nameSelectLists(Tokens& t, RewriteFacts& facts, const QStringList& paramete
 // parameters, session tables, MINUS and upper-case quoted names.
 Tokens rewriteTokens(const Tokens& t, const QStringList& parameterless, RewriteFacts& facts,
                      Target target = Target::Sqlite, const QStringList& sessionTables = {});
+// SQLite: TRIM(LEADING c FROM s), EXTRACT(unit FROM d), CAST(x AS NUMBER) and FETCH FIRST n
+// ROWS ONLY as calls and LIMIT.
+void rewriteOracleForms(Tokens& t);
 // PostgreSQL: a subquery in a FROM list gets the alias PostgreSQL 15 requires.
 void aliasFromSubqueries(Tokens& t);
+// PostgreSQL: the text functions' '' results become NULL.
+void emptyTextAsNull(Tokens& t);
 // ORDER BY items sort NULLs last ascending and first descending.
 void orderNullsOracleStyle(Tokens& t);
 // A column compared with a numeric string literal compares as a number when it holds one.
@@ -59,4 +64,4 @@ void compareNumericLiteralsAsOracle(Tokens& t);
 // PostgreSQL: arithmetic stays as written except exact division.
 QString rewriteExpressions(const Tokens& t, Target target = Target::Sqlite);
 
-}  // namespace db::sqlite::rewrite
+}  // namespace db::dialect::rewrite

@@ -6,7 +6,7 @@
 #include <QStringView>
 #include <vector>
 
-namespace db::sqlite {
+namespace db::dialect {
 
 enum class TokenKind {
     Space,      // blanks and line breaks
@@ -45,4 +45,4 @@ inline QString parameterName(const Token& token) {
 // Text of a quoted identifier or string literal without its quotes, doubled quotes undone.
 QString unquote(const Token& token);
 
-}  // namespace db::sqlite
+}  // namespace db::dialect

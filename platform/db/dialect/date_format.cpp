@@ -2,7 +2,7 @@
 
 #include "../src/value_text.h"
 
-namespace db::sqlite {
+namespace db::dialect {
 
 namespace {
 const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
@@ -22,6 +22,20 @@ int readNumber(const QString& text, int& pos, int maxDigits) {
     return count == 0 ? -1 : value;
 }
 
+// YY: the two digits in the current century.
+int yearOfYY(int twoDigits) {
+    return QDate::currentDate().year() / 100 * 100 + twoDigits;
+}
+
+// RR: the two digits in the century that puts the year nearest the current one, 00-49 and
+// 50-99 being the two halves.
+int yearOfRR(int twoDigits) {
+    const int current = QDate::currentDate().year();
+    const int century = current / 100 * 100;
+    if (current % 100 < 50) return twoDigits < 50 ? century + twoDigits : century - 100 + twoDigits;
+    return twoDigits < 50 ? century + 100 + twoDigits : century + twoDigits;
+}
+
 QDateTime parseWith(const QString& text, const QString& format) {
     const QString fmt = format.toUpper();
     int year = 1, month = 1, day = 1, hour = 0, minute = 0, second = 0;
@@ -39,9 +53,12 @@ QDateTime parseWith(const QString& text, const QString& format) {
         if (take(QLatin1StringView("YYYY")) || take(QLatin1StringView("RRRR"))) {
             value = readNumber(text, t, 4);
             year = value;
-        } else if (take(QLatin1StringView("YY")) || take(QLatin1StringView("RR"))) {
+        } else if (take(QLatin1StringView("YY"))) {
             value = readNumber(text, t, 2);
-            year = value < 50 ? 2000 + value : 1900 + value;
+            year = yearOfYY(value);
+        } else if (take(QLatin1StringView("RR"))) {
+            value = readNumber(text, t, 2);
+            year = yearOfRR(value);
         } else if (take(QLatin1StringView("MON"))) {
             const QString name = text.mid(t, 3).toUpper();
             value = -1;
@@ -97,4 +114,4 @@ QDateTime parseOracleDate(const QString& text, const QString& format) {
     return {};
 }
 
-}  // namespace db::sqlite
+}  // namespace db::dialect

@@ -4,8 +4,8 @@
 
 namespace db {
 
-using sqlite::Token;
-using sqlite::TokenKind;
+using dialect::Token;
+using dialect::TokenKind;
 
 namespace {
 // A "/" with nothing but blanks beside it on its line.
@@ -42,7 +42,7 @@ bool opensBlock(const std::vector<Token>& tokens, size_t i) {
 }  // namespace
 
 std::vector<ScriptStatement> splitStatements(const QString& script) {
-    const std::vector<Token> tokens = sqlite::tokenize(script);
+    const std::vector<Token> tokens = dialect::tokenize(script);
     std::vector<ScriptStatement> statements;
     ScriptStatement current;
     bool started = false, block = false;
@@ -85,7 +85,7 @@ std::vector<ScriptStatement> splitStatements(const QString& script) {
 }
 
 bool returnsRows(const QString& statement) {
-    for (const Token& t : sqlite::tokenize(statement)) {
+    for (const Token& t : dialect::tokenize(statement)) {
         if (t.isTrivia()) continue;
         return t.isWord(QLatin1StringView("SELECT")) || t.isWord(QLatin1StringView("WITH")) ||
                t.isSymbol(QLatin1StringView("("));

@@ -2,7 +2,7 @@
 
 #include "db/db.h"
 
-namespace db::sqlite {
+namespace db::dialect {
 
 namespace {
 bool isWordStart(QChar c) {
@@ -121,4 +121,4 @@ QString unquote(const Token& token) {
     return text;
 }
 
-}  // namespace db::sqlite
+}  // namespace db::dialect

@@ -2,7 +2,7 @@
 
 #include "rewrite_passes.h"
 
-namespace db::sqlite::rewrite {
+namespace db::dialect::rewrite {
 
 namespace {
 
@@ -228,10 +228,35 @@ Level decodeToPostgresCase(const std::vector<Level>& args) {
     return result;
 }
 
+// The kind of a literal standing alone as an argument; Space for anything else.
+TokenKind literalKind(const Level& arg) {
+    const Node* only = nullptr;
+    for (const Node& n : arg) {
+        if (n.isTrivia()) continue;
+        if (only || n.group) return TokenKind::Space;
+        only = &n;
+    }
+    return only && (only->token.kind == TokenKind::Number || only->token.kind == TokenKind::String)
+               ? only->token.kind
+               : TokenKind::Space;
+}
+
+// A number literal searched among text literals, or text among numbers: IS would not convert
+// one to the other, the decode function does.
+bool literalsOfTwoKinds(const std::vector<Level>& args) {
+    const TokenKind x = literalKind(args[0]);
+    if (x == TokenKind::Space) return false;
+    for (size_t k = 1; k + 1 < args.size(); k += 2) {
+        const TokenKind s = literalKind(args[k]);
+        if (s != TokenKind::Space && s != x) return true;
+    }
+    return false;
+}
+
 Level decodeToCase(const std::vector<Level>& args) {
     Level out;
     out.push_back(Node{word(QStringLiteral("CASE"))});
-    const bool simple = isSimpleOperand(args[0]);
+    const bool simple = isSimpleOperand(args[0]) && !literalsOfTwoKinds(args);
     if (!simple) {
         Level call = args[0];
         for (size_t k = 1; k + 1 < args.size(); k += 2) {
@@ -239,7 +264,7 @@ Level decodeToCase(const std::vector<Level>& args) {
             append(call, args[k]);
         }
         out.push_back(Node{space()});
-        out.push_back(Node{word(QLatin1String(dialect::kDecode))});
+        out.push_back(Node{word(QLatin1String(functions::kDecode))});
         out.push_back(groupOf(std::move(call)));
     }
     size_t k = 1;
@@ -431,7 +456,7 @@ Level termNodes(const Level& level, const ChainParser& parser, std::pair<int, in
     if (term.operators.empty() || term.end != r.second) return range(level, r);
     std::vector<Level> factors;
     for (const auto& f : term.operands) factors.push_back(range(level, f));
-    return callOver(QLatin1String(dialect::kArithmetic), std::move(factors), &term.operators);
+    return callOver(QLatin1String(functions::kArithmetic), std::move(factors), &term.operators);
 }
 
 // PostgreSQL: a term as written, or with each division made exact: ((a * b))::numeric / c.
@@ -563,10 +588,10 @@ void rewriteOperators(Level& level, Target target) {
             append(out, terms.front());
         } else if (std::all_of(c.operators.begin(), c.operators.end(),
                                [](const QString& o) { return o == QLatin1String("||"); })) {
-            append(out, callOver(QLatin1String(dialect::kConcat), std::move(terms), nullptr));
+            append(out, callOver(QLatin1String(functions::kConcat), std::move(terms), nullptr));
         } else {
             append(out,
-                   callOver(QLatin1String(dialect::kArithmetic), std::move(terms), &c.operators));
+                   callOver(QLatin1String(functions::kArithmetic), std::move(terms), &c.operators));
         }
         i = c.end;
     }
@@ -592,4 +617,4 @@ QString rewriteExpressions(const Tokens& t, Target target) {
     return sql;
 }
 
-}  // namespace db::sqlite::rewrite
+}  // namespace db::dialect::rewrite

@@ -2,7 +2,7 @@
 
 #include "rewrite_passes.h"
 
-namespace db::sqlite::rewrite {
+namespace db::dialect::rewrite {
 
 // ORDER BY items sort NULLs as Oracle does: last when ascending, first when descending.
 void orderNullsOracleStyle(Tokens& t) {
@@ -64,4 +64,4 @@ void orderNullsOracleStyle(Tokens& t) {
     t = std::move(out);
 }
 
-}  // namespace db::sqlite::rewrite
+}  // namespace db::dialect::rewrite

@@ -3,7 +3,7 @@
 #include "db/db.h"
 #include "rewrite_passes.h"
 
-namespace db::sqlite {
+namespace db::dialect {
 
 namespace {
 
@@ -171,6 +171,7 @@ RewriteResult rewritePostgres(QStringView oracleSql, const QStringList& paramete
     nameSelectLists(tokens, result.facts, parameterless);
     tokens = rewriteTokens(tokens, parameterless, result.facts, Target::Postgres, sessionTables);
     aliasFromSubqueries(tokens);
+    emptyTextAsNull(tokens);
     orderNullsOracleStyle(tokens);
     result.sql = rewriteExpressions(tokens, Target::Postgres);
     return result;
@@ -188,10 +189,11 @@ RewriteResult rewriteStatement(QStringView oracleSql, const QStringList& paramet
     checkNesting(tokens);
     nameSelectLists(tokens, result.facts, parameterlessFunctions);
     tokens = rewriteTokens(tokens, parameterlessFunctions, result.facts);
+    rewriteOracleForms(tokens);
     orderNullsOracleStyle(tokens);
     compareNumericLiteralsAsOracle(tokens);
     result.sql = rewriteExpressions(tokens);
     return result;
 }
 
-}  // namespace db::sqlite
+}  // namespace db::dialect

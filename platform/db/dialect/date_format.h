@@ -5,10 +5,10 @@
 #include <QDateTime>
 #include <QString>
 
-namespace db::sqlite {
+namespace db::dialect {
 
 // Parses `text` with the Oracle format `format`; an invalid QDateTime when they do not match.
 // An empty format tries "DD/MM/YYYY HH24:MI:SS", "DD/MM/YYYY" and "YYYY-MM-DD HH24:MI:SS".
 QDateTime parseOracleDate(const QString& text, const QString& format);
 
-}  // namespace db::sqlite
+}  // namespace db::dialect

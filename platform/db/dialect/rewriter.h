@@ -9,7 +9,7 @@
 #include <QStringView>
 #include <vector>
 
-namespace db::sqlite {
+namespace db::dialect {
 
 struct RewriteFacts {
     // Parameter names in capitals, without the colon, in order of first appearance.
@@ -21,6 +21,9 @@ struct RewriteFacts {
     // when they always are (SYSDATE, TO_DATE, DATE literal), or to the parameter name whose
     // bound type decides (":DATA_INICIAL P_DATA_INICIAL").
     QHash<QString, QString> dateColumns;
+    // Result columns, by name in capitals, that are text whatever they hold (TO_CHAR of a date
+    // in the form dates are stored in).
+    QSet<QString> textColumns;
     // PostgreSQL: values of parameters the rewriter made of literals (a role's password), by
     // name. Kept in memory for the call only; never part of the statement text.
     QHash<QString, QString> literalParameters;
@@ -38,7 +41,7 @@ struct RewriteResult {
 };
 
 // Names of the SQL functions the rewritten text calls; the driver registers them.
-namespace dialect {
+namespace functions {
 inline constexpr const char* kUser = "ora_user";
 // SYSDATE becomes this parameter, bound with the local time when the statement runs, so it
 // is fixed for the whole statement however its rows are fetched.
@@ -51,7 +54,9 @@ inline constexpr const char* kArithmetic = "ora_arith";
 // ora_decode(x, s1, s2, ...): position of the first search value matching x, NULL matching
 // NULL; 0 when none does.
 inline constexpr const char* kDecode = "ora_decode";
-}  // namespace dialect
+// ora_extract('YEAR', d): EXTRACT(YEAR FROM d).
+inline constexpr const char* kExtract = "ora_extract";
+}  // namespace functions
 
 // `parameterlessFunctions`: dotted names of server functions called without parentheses.
 // Throws db::Error for a TO_DATE literal that does not match its format, a comment, string
@@ -63,4 +68,4 @@ RewriteResult rewriteStatement(QStringView oracleSql, const QStringList& paramet
                                Target target = Target::Sqlite,
                                const QStringList& sessionTables = {});
 
-}  // namespace db::sqlite
+}  // namespace db::dialect

@@ -1,7 +1,7 @@
 #include "db/db.h"
 #include "rewrite_passes.h"
 
-namespace db::sqlite::rewrite {
+namespace db::dialect::rewrite {
 
 Token word(const QString& text) {
     return {TokenKind::Word, text};
@@ -97,4 +97,4 @@ void checkNesting(const Tokens& t) {
     }
 }
 
-}  // namespace db::sqlite::rewrite
+}  // namespace db::dialect::rewrite

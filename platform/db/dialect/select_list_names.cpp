@@ -2,7 +2,7 @@
 
 #include "rewrite_passes.h"
 
-namespace db::sqlite::rewrite {
+namespace db::dialect::rewrite {
 
 namespace {
 
@@ -16,7 +16,7 @@ QString oracleExpressionName(const Tokens& t, const std::vector<int>& sig) {
 // name when that depends on the type it is bound with.
 bool dateExpression(const Tokens& t, const std::vector<int>& expr, QString* parameter) {
     parameter->clear();
-    if (expr.size() == 1 && t[expr[0]].isWord(QLatin1StringView("SYSDATE"))) return true;
+    if (expr.size() == 1 && isWordIn(t[expr[0]], {"SYSDATE", "CURRENT_DATE"})) return true;
     if (expr.size() == 1 && t[expr[0]].kind == TokenKind::Parameter) {
         *parameter = parameterName(t[expr[0]]).toUpper();
         return true;
@@ -61,7 +61,7 @@ void nameSelectItem(Tokens& t, int from, int to, RewriteFacts& facts,
         for (size_t k = 0; k < expr.size() && plainColumn; ++k) {
             const Token& tok = t[expr[k]];
             plainColumn = k % 2 == 0 ? (tok.kind == TokenKind::Word && !isReserved(tok) &&
-                                        !isWordIn(tok, {"USER", "SYSDATE"})) ||
+                                        !isWordIn(tok, {"USER", "SYSDATE", "CURRENT_DATE"})) ||
                                            tok.kind == TokenKind::Quoted
                                      : tok.isSymbol(QLatin1StringView("."));
         }
@@ -84,6 +84,9 @@ void nameSelectItem(Tokens& t, int from, int to, RewriteFacts& facts,
     if (aliasQuoted) facts.quotedNames.insert(alias);
     QString parameter;
     if (dateExpression(t, expr, &parameter)) facts.dateColumns.insert(alias.toUpper(), parameter);
+    if (expr.size() >= 3 && t[expr[0]].isWord(QLatin1StringView("TO_CHAR")) &&
+        t[expr[1]].isSymbol(QLatin1StringView("(")) && matchingParen(t, expr[1]) == expr.back())
+        facts.textColumns.insert(alias.toUpper());
 }
 
 }  // namespace
@@ -132,4 +135,4 @@ void nameSelectLists(Tokens& t, RewriteFacts& facts, const QStringList& paramete
     t = std::move(out);
 }
 
-}  // namespace db::sqlite::rewrite
+}  // namespace db::dialect::rewrite

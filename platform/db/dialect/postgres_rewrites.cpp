@@ -1,0 +1,127 @@
+// Passes of the rewriter's PostgreSQL target that the SQLite target does not need.
+#include <algorithm>
+#include <vector>
+
+#include "rewrite_passes.h"
+
+namespace db::dialect::rewrite {
+
+void aliasFromSubqueries(Tokens& t) {
+    // The clause each nesting depth is in: a "," continues a FROM list only inside FROM.
+    std::vector<bool> inFrom(1, false);
+    std::vector<std::pair<int, int>> inserts;  // after token, alias number
+    int aliases = 0;
+    for (int i = 0; i < static_cast<int>(t.size()); ++i) {
+        const Token& tok = t[i];
+        if (tok.isSymbol(QLatin1StringView(")"))) {
+            if (inFrom.size() > 1) inFrom.pop_back();
+            continue;
+        }
+        if (tok.kind == TokenKind::Word) {
+            if (tok.isWord(QLatin1StringView("FROM")) || tok.isWord(QLatin1StringView("JOIN")))
+                inFrom.back() = true;
+            else if (isWordIn(tok, {"SELECT", "WHERE", "GROUP", "HAVING", "ORDER", "UNION",
+                                    "INTERSECT", "EXCEPT", "MINUS", "ON", "USING", "SET", "VALUES",
+                                    "CONNECT", "START", "WINDOW", "RETURNING"}))
+                inFrom.back() = false;
+            continue;
+        }
+        if (!tok.isSymbol(QLatin1StringView("("))) continue;
+        const int before = prevSig(t, i);
+        const bool listed =
+            before >= 0 && (t[before].isWord(QLatin1StringView("FROM")) ||
+                            t[before].isWord(QLatin1StringView("JOIN")) ||
+                            (t[before].isSymbol(QLatin1StringView(",")) && inFrom.back()));
+        inFrom.push_back(false);
+        if (!listed || !sigWord(t, nextSig(t, i), QLatin1StringView("SELECT"))) continue;
+        const int close = matchingParen(t, i);
+        if (close < 0) continue;
+        const int after = nextSig(t, close);
+        const bool aliased =
+            after >= 0 && (t[after].kind == TokenKind::Quoted ||
+                           (t[after].kind == TokenKind::Word &&
+                            (!isReserved(t[after]) || t[after].isWord(QLatin1StringView("AS")))));
+        if (!aliased) inserts.push_back({close, ++aliases});
+    }
+    if (inserts.empty()) return;
+    std::sort(inserts.begin(), inserts.end());
+    Tokens out;
+    out.reserve(t.size() + 2 * inserts.size());
+    size_t next = 0;
+    for (int i = 0; i < static_cast<int>(t.size()); ++i) {
+        out.push_back(std::move(t[i]));
+        for (; next < inserts.size() && inserts[next].first == i; ++next) {
+            out.push_back(space());
+            out.push_back(word(QStringLiteral("vorka_q%1").arg(inserts[next].second)));
+        }
+    }
+    t = std::move(out);
+}
+
+namespace {
+
+// Commas of the call whose parentheses are at `open` and `close`, at its own depth.
+std::vector<int> argumentCommas(const Tokens& t, int open, int close) {
+    std::vector<int> commas;
+    int depth = 0;
+    for (int k = open + 1; k < close; ++k) {
+        if (t[k].isSymbol(QLatin1StringView("("))) ++depth;
+        if (t[k].isSymbol(QLatin1StringView(")"))) --depth;
+        if (depth == 0 && t[k].isSymbol(QLatin1StringView(","))) commas.push_back(k);
+    }
+    return commas;
+}
+
+Tokens nullAsEmpty() {
+    return {symbol(QStringLiteral(",")), stringLiteral(QString()), symbol(QStringLiteral(")"))};
+}
+
+}  // namespace
+
+void emptyTextAsNull(Tokens& t) {
+    // PostgreSQL's text functions give '' where Oracle, which has no empty string, gives NULL.
+    // REPLACE's search and replacement of NULL mean nothing, as in Oracle, not a NULL result.
+    std::vector<Tokens> before, after;  // tokens written before (after) the token of that index
+    for (int i = 0; i < static_cast<int>(t.size()); ++i) {
+        if (t[i].kind != TokenKind::Word ||
+            !isWordIn(t[i], {"SUBSTR", "LPAD", "RPAD", "REPLACE", "LTRIM", "RTRIM", "TRIM",
+                             "TRANSLATE", "CONCAT"}) ||
+            sigIs(t, prevSig(t, i), QLatin1StringView(".")))
+            continue;
+        const int open = nextSig(t, i);
+        const int close = sigIs(t, open, QLatin1StringView("(")) ? matchingParen(t, open) : -1;
+        if (close < 0) continue;
+        if (before.empty()) {
+            before.resize(t.size());
+            after.resize(t.size());
+        }
+        before[i].push_back(word(QStringLiteral("NULLIF")));
+        before[i].push_back(symbol(QStringLiteral("(")));
+        const Tokens tail = nullAsEmpty();
+        after[close].insert(after[close].begin(), tail.begin(), tail.end());
+        const std::vector<int> commas = argumentCommas(t, open, close);
+        if (!t[i].isWord(QLatin1StringView("REPLACE")) || commas.empty() || commas.size() > 2)
+            continue;
+        for (size_t k = 0; k < commas.size(); ++k) {
+            const int end = k + 1 < commas.size() ? commas[k + 1] : close;
+            after[commas[k]].push_back(word(QStringLiteral("COALESCE")));
+            after[commas[k]].push_back(symbol(QStringLiteral("(")));
+            before[end].insert(before[end].end(), tail.begin(), tail.end());
+        }
+        if (commas.size() == 1) {
+            before[close].push_back(symbol(QStringLiteral(",")));
+            before[close].push_back(stringLiteral(QString()));
+        }
+    }
+    if (before.empty()) return;
+    Tokens out;
+    out.reserve(t.size() + 8);
+    for (int i = 0; i < static_cast<int>(t.size()); ++i) {
+        out.insert(out.end(), before[i].begin(), before[i].end());
+        out.push_back(std::move(t[i]));
+        out.insert(out.end(), after[i].begin(), after[i].end());
+    }
+    t = std::move(out);
+}
+
+}  // namespace db::dialect::rewrite

@@ -1,0 +1,153 @@
+#include "to_char_format.h"
+
+#include <cmath>
+
+namespace db::dialect {
+
+namespace {
+
+const char* const kMonthNames[] = {"JANUARY",   "FEBRUARY", "MARCH",    "APRIL",
+                                   "MAY",       "JUNE",     "JULY",     "AUGUST",
+                                   "SEPTEMBER", "OCTOBER",  "NOVEMBER", "DECEMBER"};
+const char* const kDayNames[] = {"MONDAY", "TUESDAY",  "WEDNESDAY", "THURSDAY",
+                                 "FRIDAY", "SATURDAY", "SUNDAY"};
+
+// A name in the letter case of the element as written: "MON", "Mon" or "mon".
+QString inCaseOf(const QString& name, QStringView element) {
+    if (element.size() > 1 && element[1].isLower()) {
+        if (element[0].isLower()) return name.toLower();
+        return name.left(1) + name.mid(1).toLower();
+    }
+    return name;
+}
+
+QString number(int value, int width, bool fill) {
+    return fill ? QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'))
+                : QString::number(value);
+}
+
+}  // namespace
+
+QString formatOracleDate(const QDateTime& value, const QString& format) {
+    const QDate d = value.date();
+    const QTime t = value.time();
+    QString out;
+    bool fill = true;  // FM turns the padding off, and on again
+    const QString upper = format.toUpper();
+    qsizetype i = 0;
+    auto take = [&](QLatin1StringView element) {
+        if (QStringView(upper).mid(i).startsWith(element)) {
+            i += element.size();
+            return true;
+        }
+        return false;
+    };
+    while (i < upper.size()) {
+        const qsizetype at = i;
+        const QStringView written = QStringView(format).mid(at, 3);
+        if (format[i] == QLatin1Char('"')) {
+            const qsizetype end = format.indexOf(QLatin1Char('"'), i + 1);
+            if (end < 0) return {};
+            out += format.mid(i + 1, end - i - 1);
+            i = end + 1;
+        } else if (take(QLatin1StringView("FM"))) {
+            fill = !fill;
+        } else if (take(QLatin1StringView("YYYY")) || take(QLatin1StringView("RRRR"))) {
+            out += number(d.year(), 4, fill);
+        } else if (take(QLatin1StringView("YY")) || take(QLatin1StringView("RR"))) {
+            out += number(d.year() % 100, 2, true);
+        } else if (take(QLatin1StringView("MONTH"))) {
+            const QString name = QString::fromLatin1(kMonthNames[d.month() - 1]);
+            out += inCaseOf(fill ? name.leftJustified(9) : name, written);
+        } else if (take(QLatin1StringView("MON"))) {
+            out += inCaseOf(QString::fromLatin1(kMonthNames[d.month() - 1]).left(3), written);
+        } else if (take(QLatin1StringView("MM"))) {
+            out += number(d.month(), 2, fill);
+        } else if (take(QLatin1StringView("DDD"))) {
+            out += number(d.dayOfYear(), 3, fill);
+        } else if (take(QLatin1StringView("DD"))) {
+            out += number(d.day(), 2, fill);
+        } else if (take(QLatin1StringView("DAY"))) {
+            const QString name = QString::fromLatin1(kDayNames[d.dayOfWeek() - 1]);
+            out += inCaseOf(fill ? name.leftJustified(9) : name, written);
+        } else if (take(QLatin1StringView("DY"))) {
+            out += inCaseOf(QString::fromLatin1(kDayNames[d.dayOfWeek() - 1]).left(3), written);
+        } else if (take(QLatin1StringView("D"))) {
+            out += QString::number(d.dayOfWeek() % 7 + 1);  // Sunday is 1
+        } else if (take(QLatin1StringView("HH24"))) {
+            out += number(t.hour(), 2, fill);
+        } else if (take(QLatin1StringView("HH12")) || take(QLatin1StringView("HH"))) {
+            out += number(t.hour() % 12 == 0 ? 12 : t.hour() % 12, 2, fill);
+        } else if (take(QLatin1StringView("MI"))) {
+            out += number(t.minute(), 2, fill);
+        } else if (take(QLatin1StringView("SS"))) {
+            out += number(t.second(), 2, fill);
+        } else if (take(QLatin1StringView("AM")) || take(QLatin1StringView("PM"))) {
+            out += inCaseOf(QLatin1String(t.hour() < 12 ? "AM" : "PM"), written);
+        } else if (take(QLatin1StringView("Q"))) {
+            out += QString::number((d.month() - 1) / 3 + 1);
+        } else if (take(QLatin1StringView("WW"))) {
+            out += number((d.dayOfYear() - 1) / 7 + 1, 2, fill);
+        } else if (upper[i].isLetterOrNumber()) {
+            return {};
+        } else {
+            out += format[i++];
+        }
+    }
+    return out;
+}
+
+QString formatOracleNumber(double value, const QString& format) {
+    QString mask = format.toUpper();
+    const bool fm = mask.startsWith(QLatin1String("FM"));
+    if (fm) mask = mask.mid(2);
+    qsizetype point = mask.indexOf(QLatin1Char('.'));
+    if (point < 0) point = mask.indexOf(QLatin1Char('D'));
+    const QString integerMask = point < 0 ? mask : mask.left(point);
+    const QString fractionMask = point < 0 ? QString() : mask.mid(point + 1);
+    for (QChar c : integerMask)
+        if (!QStringLiteral("90,G").contains(c)) return {};
+    for (QChar c : fractionMask)
+        if (c != QLatin1Char('9') && c != QLatin1Char('0')) return {};
+    const int places = static_cast<int>(fractionMask.size());
+    // Rounded half away from zero on the decimal digits.
+    const QString fixed = QString::number(std::fabs(value), 'f', places + 2);
+    const double rounded = std::round(fixed.toDouble() * std::pow(10.0, places));
+    const QString digits = QString::number(rounded, 'f', 0);
+    QString whole = digits.left(std::max<qsizetype>(0, digits.size() - places));
+    QString fraction = digits.right(std::min<qsizetype>(places, digits.size()))
+                           .rightJustified(places, QLatin1Char('0'));
+    if (whole == QLatin1String("0")) whole.clear();
+    QString integerPart;
+    qsizetype left = whole.size();
+    const bool zeroForced = integerMask.contains(QLatin1Char('0'));
+    for (qsizetype k = integerMask.size() - 1; k >= 0; --k) {
+        const QChar m = integerMask[k];
+        if (m == QLatin1Char(',') || m == QLatin1Char('G')) {
+            integerPart.prepend(left > 0 ? QLatin1Char(',') : QLatin1Char(' '));
+        } else if (left > 0) {
+            integerPart.prepend(whole[--left]);
+        } else {
+            // A 0 forces the digits from its place on; a 9 leaves a blank.
+            const bool forced = zeroForced && integerMask.indexOf(QLatin1Char('0')) <= k;
+            integerPart.prepend(forced ? QLatin1Char('0') : QLatin1Char(' '));
+        }
+    }
+    if (left > 0) return QString(mask.size() + 1, QLatin1Char('#'));
+    if (fm) {
+        // FM drops the blanks and the trailing zeros that 9s stand for.
+        integerPart.remove(QLatin1Char(' '));
+        while (fraction.size() > 0 && fraction.endsWith(QLatin1Char('0')) &&
+               fractionMask[fraction.size() - 1] == QLatin1Char('9'))
+            fraction.chop(1);
+    }
+    QString out = integerPart;
+    if (point >= 0) out += QLatin1Char('.') + fraction;
+    if (!(value < 0 && rounded != 0)) return fm ? out : QLatin1Char(' ') + out;
+    // The minus sign stands just before the first character written.
+    qsizetype first = 0;
+    while (first < out.size() && out[first] == QLatin1Char(' ')) ++first;
+    return out.left(first) + QLatin1Char('-') + out.mid(first);
+}
+
+}  // namespace db::dialect

@@ -1,0 +1,16 @@
+// Oracle's TO_CHAR format models for dates (DD, MM, YYYY, YY, RR, HH24, HH, MI, SS, AM, MON,
+// MONTH, DY, DAY, D, Q, WW, FM, "text") and numbers (9, 0, D, G, '.', ',', FM), in English with
+// '.' as the decimal and ',' as the group separator.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace db::dialect {
+
+// A null QString when the format holds an element that is not one of the above.
+QString formatOracleDate(const QDateTime& value, const QString& format);
+// "###" filling the width when the number does not fit; a null QString for a bad format.
+QString formatOracleNumber(double value, const QString& format);
+
+}  // namespace db::dialect

@@ -1,0 +1,141 @@
+#include "number_functions.h"
+
+#include <QString>
+#include <cmath>
+
+#include "date_functions.h"
+#include "function_values.h"
+#include "to_char_format.h"
+
+namespace db::sqlite {
+
+namespace {
+
+int placesOf(sqlite3_value* v) {
+    const double places = std::trunc(valueNumber(v).value());
+    return static_cast<int>(std::clamp(places, -400.0, 400.0));
+}
+
+// ROUND(x [, places | format]) and TRUNC: a date by its format, a number by its places.
+template <bool Truncate>
+void roundFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    QDateTime date;
+    if (valueDate(argv[0], &date))
+        return resultDate(
+            ctx, truncDate(date, argc > 1 ? QString::fromUtf8(valueText(argv[1])) : QString(),
+                           !Truncate));
+    const Number n = valueNumber(argv[0]);
+    const int places = argc > 1 ? placesOf(argv[1]) : 0;
+    if (n.integral && places >= 0) return sqlite3_result_int64(ctx, n.integer);
+    const double value = n.value();
+    sqlite3_result_double(ctx, roundDecimal(value, places, Truncate));
+}
+
+// MOD(m, n): m when n is 0; else the remainder with the sign of m.
+void modFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    const Number m = valueNumber(argv[0]), n = valueNumber(argv[1]);
+    if (n.value() == 0) return resultNumber(ctx, m);
+    if (m.integral && n.integral)
+        return sqlite3_result_int64(ctx, n.integer == -1 ? 0 : m.integer % n.integer);
+    resultDouble(ctx, std::fmod(m.value(), n.value()));
+}
+
+// TO_NUMBER(text [, format]): the format's group separators and currency sign are skipped.
+void toNumberFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return resultNumber(ctx, valueNumber(argv[0]));
+    QByteArray text = valueText(argv[0]);
+    if (argc > 1) {
+        const QByteArray format = valueText(argv[1]).toUpper();
+        if (format.contains(',') || format.contains('G')) text.replace(',', "");
+        if (format.contains('$')) text.replace('$', "");
+    }
+    resultNumber(ctx, parseNumber(text));
+}
+
+// TO_CHAR(x [, format]): a date or a number by Oracle's format models; text as it is.
+void toCharFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    const QString format = argc > 1 ? QString::fromUtf8(valueText(argv[1])) : QString();
+    QDateTime date;
+    if (valueDate(argv[0], &date)) {
+        if (format.isEmpty()) return resultText(ctx, valueText(argv[0]));
+        const QString text = dialect::formatOracleDate(date, format);
+        if (text.isNull()) throw Failure{"ORA-01821: date format not recognized"};
+        return resultText(ctx, text.toUtf8());
+    }
+    if (format.isEmpty()) return resultText(ctx, valueText(argv[0]));
+    const QString text = dialect::formatOracleNumber(valueNumber(argv[0]).value(), format);
+    if (text.isNull()) throw Failure{"ORA-01481: invalid number format model"};
+    resultText(ctx, text.toUtf8());
+}
+
+// GREATEST and LEAST: NULL when any argument is; the others compare as the first's kind, a
+// number or a text.
+template <bool Greatest>
+void extremeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc < 1) throw Failure{"ORA-00909: invalid number of arguments"};
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    const int first = sqlite3_value_type(argv[0]);
+    if (first == SQLITE_INTEGER || first == SQLITE_FLOAT) {
+        Number best = valueNumber(argv[0]);
+        for (int i = 1; i < argc; ++i) {
+            const Number n = valueNumber(argv[i]);
+            if (Greatest ? n.value() > best.value() : n.value() < best.value()) best = n;
+        }
+        return resultNumber(ctx, best);
+    }
+    QByteArray best = valueText(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray t = valueText(argv[i]);
+        if (Greatest ? t > best : t < best) best = t;
+    }
+    resultText(ctx, best);
+}
+
+// NVL2(x, a, b): a when x is not NULL, else b.
+void nvl2Function(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_result_value(ctx, argv[sqlite3_value_type(argv[0]) == SQLITE_NULL ? 2 : 1]);
+}
+
+}  // namespace
+
+double roundDecimal(double value, int places, bool truncate) {
+    if (!std::isfinite(value) || value == 0) return value;
+    // The value's 15 significant decimal digits, as a decimal NUMBER holds it:
+    // value = 0.<digits> * 10^exponent.
+    const QString sci = QString::number(std::fabs(value), 'e', 14);
+    const qsizetype e = sci.indexOf(QLatin1Char('e'));
+    QString digits = sci.left(e);
+    digits.remove(QLatin1Char('.'));
+    const int exponent = sci.mid(e + 1).toInt() + 1;
+    const int keep = exponent + places;
+    if (keep < 0) return 0.0;
+    if (keep >= digits.size()) return value;
+    qint64 kept = keep == 0 ? 0 : digits.left(keep).toLongLong();
+    if (!truncate && digits[keep].digitValue() >= 5) ++kept;  // half away from zero
+    const double rounded = QStringLiteral("%1e%2").arg(kept).arg(exponent - keep).toDouble();
+    return value < 0 ? -rounded : rounded;
+}
+
+void registerNumberFunctions(sqlite3* db) {
+    const FunctionEntry entries[] = {
+        {"round", 1, guarded<roundFunction<false>>},
+        {"round", 2, guarded<roundFunction<false>>},
+        {"trunc", 1, guarded<roundFunction<true>>},
+        {"trunc", 2, guarded<roundFunction<true>>},
+        {"mod", 2, guarded<modFunction>},
+        {"to_number", 1, guarded<toNumberFunction>},
+        {"to_number", 2, guarded<toNumberFunction>},
+        {"to_char", 1, guarded<toCharFunction>},
+        {"to_char", 2, guarded<toCharFunction>},
+        {"greatest", -1, guarded<extremeFunction<true>>},
+        {"least", -1, guarded<extremeFunction<false>>},
+        {"nvl2", 3, nvl2Function},
+    };
+    registerFunctions(db, entries);
+}
+
+}  // namespace db::sqlite

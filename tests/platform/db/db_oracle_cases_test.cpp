@@ -1,0 +1,199 @@
+// One table of Oracle-dialect statements with the value Oracle gives, run on both servers; and
+// broken statements with the ORA- code Oracle raises for them.
+#include <gtest/gtest.h>
+
+#include "test_server.h"
+
+namespace {
+
+class DbOracleCases : public ::testing::TestWithParam<dbtest::Server> {
+protected:
+    DbOracleCases() : server(GetParam()) {}
+    void SetUp() override {
+        server.exec(
+            QStringLiteral("INSERT INTO APP.MOVIMENTO (ID, DATA, VALOR, NOME) VALUES "
+                           "(1, TO_DATE('05/03/2026 18:30:00','DD/MM/YYYY HH24:MI:SS'), 10, 'A'),"
+                           "(2, DATE '2026-03-06', NULL, 'A'),"
+                           "(3, TO_DATE('2026-03-07 13:45:10','YYYY-MM-DD HH24:MI:SS'), 2.5, 'B'),"
+                           "(4, NULL, 7, NULL)"));
+    }
+    QString valueOf(const char* sql) {
+        try {
+            return server.rows(QString::fromUtf8(sql)).join(QLatin1Char('\n'));
+        } catch (const db::Error& e) {
+            return QStringLiteral("error: ") + e.message();
+        }
+    }
+    dbtest::ScratchServer server;
+};
+
+struct Case {
+    const char* sql;
+    const char* oracle;  // rows joined by a line break, fields by "|"; NULL is empty
+    const char* reason;
+    // Where PostgreSQL still departs from Oracle: how. The case is not run there.
+    const char* postgresGap = nullptr;
+};
+
+// Dates are shown through TO_CHAR, so the table holds Oracle's text on both servers.
+const Case kCases[] = {
+    // Dates stay dates through TRUNC and ROUND.
+    {"SELECT COUNT(*) FROM APP.MOVIMENTO WHERE DATA >= TRUNC(DATE '2026-03-07' + 0.9)", "1",
+     "TRUNC(date) is that day at midnight, not NULL"},
+    {"SELECT TO_CHAR(TRUNC(DATA), 'YYYY-MM-DD HH24:MI:SS') FROM APP.MOVIMENTO WHERE ID = 3",
+     "2026-03-07 00:00:00", "TRUNC of a date column"},
+    {"SELECT TO_CHAR(TRUNC(DATA, 'MM'), 'DD/MM/YYYY'), TO_CHAR(TRUNC(DATA, 'YYYY'), "
+     "'DD/MM/YYYY'), TO_CHAR(TRUNC(DATA, 'Q'), 'DD/MM/YYYY') FROM APP.MOVIMENTO WHERE ID = 3",
+     "01/03/2026|01/01/2026|01/01/2026", "TRUNC to month, year and quarter"},
+    {"SELECT TO_CHAR(ROUND(DATA), 'DD/MM/YYYY'), TO_CHAR(ROUND(DATA, 'MM'), 'DD/MM/YYYY') "
+     "FROM APP.MOVIMENTO WHERE ID = 1",
+     "06/03/2026|01/03/2026", "ROUND of a date goes up from noon, of a month from the 16th"},
+    // '' is NULL in every function result.
+    {"SELECT REPLACE('abc', 'b', ''), REPLACE('abc', 'b'), REPLACE('abc', '', 'x') FROM DUAL",
+     "ac|ac|abc", "REPLACE with an empty replacement removes"},
+    {"SELECT NVL(LTRIM('xx', 'x'), 'null'), NVL(TRIM('   '), 'null'), NVL(RTRIM('  '), 'null') "
+     "FROM DUAL",
+     "null|null|null", "a trim that leaves nothing gives NULL"},
+    {"SELECT NVL(SUBSTR('abc', 5), 'null'), NVL(LPAD('abc', 0), 'null'), "
+     "NVL(CONCAT('', ''), 'null') FROM DUAL",
+     "null|null|null", "empty text results are NULL"},
+    // Numbers.
+    {"SELECT MOD(7, 0), MOD(-7, 3), MOD(7.5, 2) FROM DUAL", "7|-1|1.5",
+     "MOD by zero gives the dividend"},
+    {"SELECT TRUNC(15.79, 1), TRUNC(-15.79), TRUNC(1579, -2), ROUND(15.79, 1) FROM DUAL",
+     "15.7|-15|1500|15.8", "TRUNC(n, d)"},
+    {"SELECT CASE WHEN 10 > '9' THEN 'number' ELSE 'text' END FROM DUAL", "number",
+     "text compared with a number is converted to a number"},
+    {"SELECT DECODE(1, '1', 'match', 'none') FROM DUAL", "match",
+     "DECODE converts to the first search value's type"},
+    // Conversions.
+    {"SELECT TO_CHAR(TO_DATE('05/03/98', 'DD/MM/YY'), 'YYYY'), "
+     "TO_CHAR(TO_DATE('05/03/98', 'DD/MM/RR'), 'YYYY') FROM DUAL",
+     "2098|1998", "YY is the current century; RR the nearest"},
+    {"SELECT COUNT(*) FROM DUAL WHERE TO_DATE('', 'DD/MM/YYYY') IS NULL", "1",
+     "TO_DATE of NULL is NULL"},
+    {"SELECT TO_CHAR(DATA, 'DD/MM/YYYY HH24:MI:SS'), TO_CHAR(DATA, 'FMDD/MM/YY'), "
+     "TO_CHAR(DATA, 'Q WW D') FROM APP.MOVIMENTO WHERE ID = 3",
+     "07/03/2026 13:45:10|7/3/26|1 10 7", "TO_CHAR of a date with masks",
+     "FM applies to the next element only"},
+    {"SELECT TO_CHAR(DATA, 'FMDay, DD Month YYYY'), TO_CHAR(DATA, 'DY MON') FROM APP.MOVIMENTO "
+     "WHERE ID = 3",
+     "Saturday, 7 March 2026|SAT MAR", "day and month names; FM holds to the end",
+     "FM applies to the next element only"},
+    {"SELECT TO_CHAR(1234.5, 'FM999G999G990D00'), TO_CHAR(0.5, 'FM990.00'), "
+     "TO_CHAR(-1234.567, 'FM999,990.00') FROM DUAL",
+     "1,234.50|0.50|-1,234.57", "TO_CHAR of numbers with masks"},
+    {"SELECT TO_NUMBER('12.5') + 1, TO_NUMBER(' 7 ') FROM DUAL", "13.5|7", "TO_NUMBER"},
+    // Date functions.
+    {"SELECT TO_CHAR(ADD_MONTHS(DATE '2026-01-31', 1), 'DD/MM/YYYY'), "
+     "TO_CHAR(ADD_MONTHS(DATE '2026-03-15', -3), 'DD/MM/YYYY') FROM DUAL",
+     "28/02/2026|15/12/2025", "ADD_MONTHS keeps the month's end"},
+    {"SELECT TO_CHAR(LAST_DAY(DATE '2024-02-10'), 'DD/MM/YYYY') FROM DUAL", "29/02/2024",
+     "LAST_DAY"},
+    {"SELECT MONTHS_BETWEEN(DATE '2026-03-15', DATE '2026-01-15'), "
+     "MONTHS_BETWEEN(DATE '2026-03-31', DATE '2026-02-28') FROM DUAL",
+     "2|1", "MONTHS_BETWEEN of like days is whole"},
+    {"SELECT TO_CHAR(NEXT_DAY(DATE '2026-03-07', 'MONDAY'), 'DD/MM/YYYY') FROM DUAL", "09/03/2026",
+     "NEXT_DAY"},
+    {"SELECT EXTRACT(YEAR FROM DATA), EXTRACT(MONTH FROM DATA), EXTRACT(DAY FROM DATA) FROM "
+     "APP.MOVIMENTO WHERE ID = 3",
+     "2026|3|7", "EXTRACT"},
+    {"SELECT COUNT(*) FROM DUAL WHERE CURRENT_DATE = SYSDATE", "1",
+     "CURRENT_DATE is the session's date and time"},
+    // Text functions.
+    {"SELECT INSTR('abcabc', 'b'), INSTR('abcabc', 'b', 3), INSTR('abcabc', 'b', 1, 2), "
+     "INSTR('abcabc', 'b', -1) FROM DUAL",
+     "2|5|5|5", "INSTR with position and occurrence"},
+    {"SELECT LPAD('7', 3, '0'), RPAD('ab', 5, '.-'), LPAD('abcdef', 3) FROM DUAL", "007|ab.-.|abc",
+     "LPAD and RPAD fill and cut"},
+    {"SELECT TRANSLATE('a-b-c', '-b', '_'), INITCAP('frigorífico AÇÃO sul'), ASCII('A'), "
+     "CHR(66) FROM DUAL",
+     "a__c|Frigorífico Ação Sul|65|B", "TRANSLATE drops what has no counterpart"},
+    {"SELECT CONCAT('a', NULL), CONCAT(1, 2) FROM DUAL", "a|12", "CONCAT ignores NULL"},
+    {"SELECT TRIM(LEADING '0' FROM '0070'), TRIM(TRAILING 'x' FROM 'axx'), TRIM(BOTH '*' FROM "
+     "'*a*') FROM DUAL",
+     "70|a|a", "TRIM with a side and a character"},
+    // Other functions.
+    {"SELECT NVL2(NULL, 'a', 'b'), NVL2(1, 'a', 'b') FROM DUAL", "b|a", "NVL2"},
+    {"SELECT GREATEST(3, 10, 7), LEAST('b', 'a', 'c'), NVL(TO_CHAR(GREATEST(1, NULL)), 'null') "
+     "FROM DUAL",
+     "10|a|null", "GREATEST and LEAST; NULL when any argument is",
+     "GREATEST and LEAST skip NULL arguments"},
+    // Query forms.
+    {"SELECT ID FROM APP.MOVIMENTO MINUS SELECT ID FROM APP.MOVIMENTO WHERE ID > 1", "1", "MINUS"},
+    {"SELECT ID FROM APP.MOVIMENTO ORDER BY ID FETCH FIRST 2 ROWS ONLY", "1\n2",
+     "FETCH FIRST n ROWS ONLY"},
+};
+
+TEST_P(DbOracleCases, ValuesAsOracleGivesThem) {
+    for (const Case& c : kCases) {
+        if (GetParam() == dbtest::Server::Postgres && c.postgresGap) {
+            RecordProperty(c.sql, c.postgresGap);
+            continue;
+        }
+        SCOPED_TRACE(std::string(c.reason) + ": " + c.sql);
+        EXPECT_EQ(valueOf(c.sql).toStdString(), c.oracle);
+    }
+}
+
+// Date expressions come back as dates, not as text.
+TEST_P(DbOracleCases, DateExpressionsAreDates) {
+    db::Query q;
+    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.setSql(
+        {QStringLiteral("SELECT MAX(DATA) M, DATA + 1 D1, NVL(DATA, SYSDATE) N, "
+                        "CASE WHEN ID = 3 THEN DATA END C, TRUNC(DATA) T, "
+                        "ADD_MONTHS(DATA, 1) A FROM APP.MOVIMENTO WHERE ID = 3 GROUP BY "
+                        "DATA, ID")});
+    q.open();
+    ASSERT_FALSE(q.eof());
+    for (int i = 0; i < q.fieldCount(); ++i) {
+        SCOPED_TRACE(q.field(i).name().toStdString());
+        EXPECT_EQ(q.field(i).kind(), db::FieldKind::DateTime);
+    }
+    EXPECT_EQ(q.fieldByName(QStringLiteral("D1")).asDateTime(),
+              QDateTime(QDate(2026, 3, 8), QTime(13, 45, 10)));
+}
+
+// Broken statements fail with Oracle's code, never the server's own message alone.
+TEST_P(DbOracleCases, ErrorsCarryOracleCodes) {
+    const struct {
+        const char* sql;
+        const char* code;
+        // PostgreSQL's code where it still departs from Oracle's.
+        const char* postgresCode = nullptr;
+    } cases[] = {
+        {"SELECT NAO_EXISTE FROM APP.MOVIMENTO", "ORA-00904"},
+        {"SELECT * FROM APP.NAO_EXISTE", "ORA-00942"},
+        {"SELECT ID FROM APP.MOVIMENTO WHERE", "ORA-00"},
+        {"SELECT ID FROM APP.MOVIMENTO ORDER", "ORA-00"},
+        {"SELEC 1 FROM DUAL", "ORA-00"},
+        {"SELECT ROUND('abc') FROM DUAL", "ORA-01722", "ORA-00932"},
+        {"SELECT CAST('abc' AS NUMBER) FROM DUAL", "ORA-01722"},
+        {"SELECT TO_NUMBER('1,2x') FROM DUAL", "ORA-01722"},
+        {"SELECT MOD('a', 2) FROM DUAL", "ORA-01722"},
+        {"SELECT CASE WHEN 10 > 'abc' THEN 1 END FROM DUAL", "ORA-01722"},
+        {"SELECT TO_DATE('31/02/2026', 'DD/MM/YYYY') FROM DUAL", "ORA-018"},
+        {"SELECT TO_CHAR(DATE '2026-01-01', 'XX') FROM DUAL", "ORA-01821", "no error"},
+        {"SELECT NEXT_DAY(DATE '2026-01-01', 'NODAY') FROM DUAL", "ORA-01846", "ORA-01861"},
+        {"SELECT INSTR('a', 'a', 1, 0) FROM DUAL", "ORA-01428"},
+        {"SELECT RPAD('a', 5000, 'b') FROM DUAL", "ORA-01489", "no error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QString message = dbtest::errorOf([&] { server.rows(QString::fromUtf8(c.sql)); });
+        const bool gap = GetParam() == dbtest::Server::Postgres && c.postgresCode;
+        if (gap && QLatin1String(c.postgresCode) == QLatin1String("no error")) {
+            EXPECT_EQ(message, QStringLiteral("<no error>"));
+            continue;
+        }
+        EXPECT_TRUE(message.startsWith(QLatin1String(gap ? c.postgresCode : c.code)))
+            << qPrintable(message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, DbOracleCases,
+                         ::testing::Values(dbtest::Server::Embedded, dbtest::Server::Postgres),
+                         [](const auto& info) { return dbtest::serverName(info.param); });
+
+}  // namespace
