@@ -45,6 +45,26 @@ std::optional<int> integerIn(const QString& text, int low, int high) {
     return value;
 }
 
+// True when `text` is written as a whole number above `high`, however many digits it has: it is
+// then out of range rather than no number.
+bool integerAbove(const QString& text, qint64 high) {
+    static const QRegularExpression digits(QStringLiteral("^\\+?\\d+$"));
+    if (!digits.match(text).hasMatch()) return false;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return !ok || value > high;
+}
+
+// The error for an integer option's value that integerIn refused.
+QString integerError(const QString& option, const QString& text, qint64 high,
+                     const QString& needs) {
+    if (integerAbove(text, high))
+        return QStringLiteral("--%1 %2 is out of range: the largest is %3")
+            .arg(option, text)
+            .arg(high);
+    return QStringLiteral("--%1 needs %2").arg(option, needs);
+}
+
 }  // namespace
 
 QString defaultServerDirectory() {
@@ -118,10 +138,21 @@ QString parseOutput(const QCommandLineParser& parser, HostOptions& options) {
                         : QStringLiteral("Screenshots");
     out.file = parser.value(kind);
     if (out.file.isEmpty()) return QStringLiteral("--%1 needs a file or folder name").arg(kind);
+    if (!options.archivePath.isEmpty()) {
+        // an archive converted to a file: the pages are there already, nothing to choose
+        if (shots) return QStringLiteral("--screenshots does not go with --open-archive");
+        for (const QString& name : reportOnly + QStringList{QStringLiteral("close-after")})
+            if (parser.isSet(name))
+                return QStringLiteral("--%1 does not go with --open-archive").arg(name);
+        options.output = out;
+        return {};
+    }
     bool ok = false;
-    out.carrier = parser.value(QStringLiteral("carrier")).toLongLong(&ok);
+    const QString carrier = parser.value(QStringLiteral("carrier"));
+    out.carrier = carrier.toLongLong(&ok);
     if (!ok || out.carrier < 0)
-        return QStringLiteral("--carrier needs a carrier code of 0 or more");
+        return integerError(QStringLiteral("carrier"), carrier, std::numeric_limits<qint64>::max(),
+                            QStringLiteral("a carrier code of 0 or more"));
     for (const char* name : {"from", "to"}) {
         const QString option = QString::fromLatin1(name);
         if (!parser.isSet(option)) return QStringLiteral("--%1 DD/MM/YYYY is missing").arg(option);
@@ -139,9 +170,12 @@ QString parseOutput(const QCommandLineParser& parser, HostOptions& options) {
     out.pageBreak = parser.isSet(QStringLiteral("page-break"));
     out.reportCompany = options.company;
     if (parser.isSet(QStringLiteral("report-company"))) {
-        const auto value = integerIn(parser.value(QStringLiteral("report-company")), 0,
-                                     std::numeric_limits<int>::max());
-        if (!value) return QStringLiteral("--report-company needs a company code of 0 or more");
+        const QString text = parser.value(QStringLiteral("report-company"));
+        const auto value = integerIn(text, 0, std::numeric_limits<int>::max());
+        if (!value)
+            return integerError(QStringLiteral("report-company"), text,
+                                std::numeric_limits<int>::max(),
+                                QStringLiteral("a company code of 0 or more"));
         out.reportCompany = *value;
     }
     if (options.dumpRegistry || options.openReport != HostOptions::Report::None)
@@ -240,13 +274,16 @@ std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QStrin
     if (const auto value = integerIn(parser.value(company), 1, std::numeric_limits<int>::max()))
         options.company = *value;
     else if (error.isEmpty())
-        error = QStringLiteral("--company needs a company code of 1 or more");
+        error = integerError(QStringLiteral("company"), parser.value(company),
+                             std::numeric_limits<int>::max(),
+                             QStringLiteral("a company code of 1 or more"));
     if (parser.isSet(closeAfter)) {
         if (const auto value =
                 integerIn(parser.value(closeAfter), 0, std::numeric_limits<int>::max()))
             options.closeAfterMs = *value;
         else if (error.isEmpty())
-            error = QStringLiteral("--close-after needs milliseconds");
+            error = integerError(QStringLiteral("close-after"), parser.value(closeAfter),
+                                 std::numeric_limits<int>::max(), QStringLiteral("milliseconds"));
     }
     if (parser.isSet(report)) {
         const QString mode = parser.value(report);
@@ -257,6 +294,9 @@ std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QStrin
         else if (error.isEmpty())
             error = QStringLiteral("--open-report is modal or modeless");
     }
+    if (error.isEmpty() && parser.isSet(archive) &&
+        (options.dumpRegistry || options.openReport != HostOptions::Report::None))
+        error = QStringLiteral("--open-archive does not go with --dump-registry or --open-report");
     if (error.isEmpty()) error = parseOutput(parser, options);
     if (!error.isEmpty()) return std::nullopt;
     return options;

@@ -17,7 +17,7 @@ struct HostOptions {
     int closeAfterMs = -1;  // --close-after: scripted runs close every window, then exit
 
     // The headless run: --pdf FILE or --xlsx FILE writes the report, --screenshots DIR pictures
-    // of its windows, and exits.
+    // of its windows, and exits. With --open-archive, --pdf or --xlsx converts the archive.
     struct Output {
         QString device;          // "PDFFile", "XLSXFile" or "Screenshots"
         QString file;            // the file, or the pictures' folder
@@ -29,7 +29,7 @@ struct HostOptions {
         bool pageBreak = false;  // --page-break
     };
     std::optional<Output> output;
-    QString archivePath;  // --open-archive: a saved report archive shown without a database
+    QString archivePath;  // --open-archive: a saved report archive shown or converted, no database
 };
 
 // True when the command line asks for an output file (it then needs no display).

@@ -30,6 +30,8 @@ PluginLibrary::PluginLibrary(const QString& path) {
         DumpRegistry = resolve<void (*)(int)>(handle_, "FreteCompra_DumpRegistry", false);
         OpenArchive = resolve<OpenArchiveEntry>(handle_, "FreteCompra_OpenArchive", false);
         Screenshots = resolve<ScreenshotsEntry>(handle_, "FreteCompra_Screenshots", false);
+        ConvertArchive = resolve<ConvertArchiveEntry>(handle_, "FreteCompra_ConvertArchive", false);
+        Interrupt = resolve<InterruptEntry>(handle_, "FreteCompra_Interrupt", false);
     } catch (...) {
         dlclose(handle_);
         throw;

@@ -24,6 +24,8 @@ public:
     // Optional: a saved report archive shown in the preview window.
     OpenArchiveEntry OpenArchive = nullptr;
     ScreenshotsEntry Screenshots = nullptr;
+    ConvertArchiveEntry ConvertArchive = nullptr;  // --open-archive with --pdf or --xlsx
+    InterruptEntry Interrupt = nullptr;            // stops a headless run on a signal
 
 private:
     void* handle_ = nullptr;

@@ -1,7 +1,8 @@
 // erp-host: the stand-in ERP. Opens its own connection, writes the hand-over rows, loads the
 // plug-in, calls DBSync and offers the freight-purchase report; on exit closes the modeless
 // report windows, calls LibExit and unloads the plug-in. With --pdf or --xlsx it writes the
-// report through the plug-in's headless entry instead and exits, without any display.
+// report through the plug-in's headless entry instead and exits, without any display; with
+// --open-archive they convert a saved report archive.
 #include <unistd.h>
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 
 #include "HostConnection.h"
 #include "HostOptions.h"
+#include "InterruptSignals.h"
 #include "MainWindow.h"
 #include "PluginLibrary.h"
 
@@ -44,12 +46,29 @@ void handOver(HostConnection& connection, PluginLibrary& plugin, const HostOptio
     }
 }
 
+// The exit status of a headless run that a signal stopped before it ended: the shell's 128 +
+// its number. A run that ended anyway keeps its own status: its output is whole.
+int exitStatus(int status, bool pictures = false) {
+    const int signal = InterruptSignals::caught();
+    if (signal == 0 || status == 0) return status == 0 ? 0 : 1;
+    std::fprintf(stderr, "erp-host: stopped by signal %d; %s\n", signal,
+                 pictures ? "the pictures are not all written" : "no file was written");
+    return 128 + signal;
+}
+
+// The plug-in's stop entry, where it has one, takes the signals of a headless run.
+void forwardSignals(InterruptSignals& stopOnSignal, PluginLibrary& plugin) {
+    if (plugin.Interrupt) stopOnSignal.forwardTo(plugin.Interrupt);
+}
+
 // The headless run: the same hand-over, then Ex_A_Rel_Frete_Compra writes the file (or the
 // screenshot entry its pictures).
 int runHeadless(const HostOptions& options) {
     const HostOptions::Output& out = *options.output;
+    InterruptSignals stopOnSignal;
     HostConnection connection(options.serverDirectory, options.company);
     PluginLibrary plugin(options.pluginPath);
+    forwardSignals(stopOnSignal, plugin);
     const bool pictures = out.device == QLatin1String("Screenshots");
     if (pictures ? !plugin.Screenshots : !plugin.Ex_A_Rel_Frete_Compra) {
         plugin.LibExit();
@@ -73,10 +92,30 @@ int runHeadless(const HostOptions& options) {
     pedido.quebraPagina = out.pageBreak;
     pedido.dispositivo = device.constData();
     pedido.arquivo = file.constData();
-    const int status = pictures ? plugin.Screenshots(&pedido, file.constData())
-                                : plugin.Ex_A_Rel_Frete_Compra(&pedido);
+    const int status = InterruptSignals::caught() ? 1
+                       : pictures                 ? plugin.Screenshots(&pedido, file.constData())
+                                                  : plugin.Ex_A_Rel_Frete_Compra(&pedido);
     plugin.LibExit();
-    return status == 0 ? 0 : 1;
+    return exitStatus(status, pictures);
+}
+
+// --open-archive with --pdf or --xlsx: the archive's pages written to a file, no display.
+int convertArchive(const HostOptions& options) {
+    InterruptSignals stopOnSignal;
+    PluginLibrary plugin(options.pluginPath);
+    if (!plugin.ConvertArchive) {
+        std::fprintf(stderr, "erp-host: the plug-in cannot convert report archives\n");
+        plugin.LibExit();
+        return 1;
+    }
+    forwardSignals(stopOnSignal, plugin);
+    char error[512] = {};
+    const int status = plugin.ConvertArchive(
+        options.archivePath.toUtf8().constData(), options.output->device.toUtf8().constData(),
+        options.output->file.toUtf8().constData(), error, sizeof error);
+    plugin.LibExit();
+    if (status != 0 && !InterruptSignals::caught()) std::fprintf(stderr, "erp-host: %s\n", error);
+    return exitStatus(status);
 }
 
 // No display to show windows on: neither X11 nor Wayland is named in the environment.
@@ -140,9 +179,9 @@ int main(int argc, char** argv) {
     for (const int i : split.forQt) qtArgv.push_back(argv[i]);
     // The platform is chosen before the application exists: an output file or a missing display
     // runs offscreen, unless the caller named a platform.
-    if ((asksForOutputFile(split.own) || noDisplay()) &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool platformNamed = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    const bool offscreen = !platformNamed && (asksForOutputFile(split.own) || noDisplay());
+    if (offscreen) qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = static_cast<int>(qtArgv.size());
     qtArgv.push_back(nullptr);
     QApplication app(qtArgc, qtArgv.data());
@@ -155,8 +194,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "erp-host: %s\n", qUtf8Printable(error));
         return 2;
     }
+    // A preview that nobody sees and nothing closes would never end.
+    if (!options->archivePath.isEmpty() && !options->output && offscreen &&
+        options->closeAfterMs < 0) {
+        std::fprintf(
+            stderr, "erp-host: --open-archive without a display needs --pdf FILE or --xlsx FILE\n");
+        return 2;
+    }
     try {
         if (options->dumpRegistry) return dumpRegistry(*options);
+        if (!options->archivePath.isEmpty() && options->output) return convertArchive(*options);
         if (!options->archivePath.isEmpty()) return openArchive(*options);
         if (options->output) return runHeadless(*options);
         return runErp(app, *options);

@@ -1,6 +1,8 @@
 // The report archive reader over any file: a report::Error, or a document whose every page
-// reads back, and which saved again reopens with the same pages, fonts and pictures.
+// reads back and paints, and which saved again reopens with the same pages, fonts and pictures.
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <array>
 #include <variant>
@@ -9,6 +11,7 @@
 #include "gui_application.h"
 #include "report/document.h"
 #include "report/error.h"
+#include "report/render.h"
 
 namespace {
 
@@ -43,6 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     FUZZ_CHECK(doc->complete(), QString());
+    {
+        // painted as the viewer paints it, at about a pixel per millimetre
+        QImage canvas(210, 297, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&canvas);
+        report::PageRenderer renderer(*doc, canvas);
+        for (int i = 0; i < doc->pageCount(); ++i) renderer.paint(painter, i, QPointF(), 1.0);
+    }
     const QString copy = dir.filePath(QStringLiteral("copy.vra"));
     doc->saveArchive(copy);
     const auto again = report::Document::openArchive(copy);

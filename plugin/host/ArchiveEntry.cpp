@@ -1,4 +1,5 @@
-// The entry that opens a saved report archive in the preview window (erp-host --open-archive).
+// The entries that open a saved report archive in the preview window, or write it to a file
+// without a display (erp-host --open-archive).
 #include <QString>
 #include <cstring>
 #include <exception>
@@ -6,6 +7,9 @@
 #include "forms/U_Preview.h"
 #include "host/Exports.h"
 #include "host/LibraryLifecycle.h"
+#include "report/document.h"
+#include "report/output.h"
+#include "report/output_target.h"
 #include "ui/application.h"
 
 namespace {
@@ -16,19 +20,12 @@ void copyError(const char* message, char* error, int errorSize) {
     error[errorSize - 1] = '\0';
 }
 
-}  // namespace
-
-extern "C" FRETE_EXPORT int FreteCompra_OpenArchive(const char* path, char* error,
-                                                    int errorSize) noexcept {
+// An entry's body run with the library loaded: 0, or 1 with what it threw in `error`.
+template <class Body>
+int entry(char* error, int errorSize, Body body) noexcept {
     try {
         host::requireLoaded();
-        auto* preview = ui::Application::instance()->create<TF_Preview>();
-        F_Preview = preview;
-        struct Release {
-            TF_Preview* window;
-            ~Release() { window->release(); }
-        } release{preview};
-        preview->ExecuteArchive(QString::fromUtf8(path ? path : ""));
+        body();
         return 0;
     } catch (const std::exception& failure) {
         copyError(failure.what(), error, errorSize);
@@ -36,4 +33,41 @@ extern "C" FRETE_EXPORT int FreteCompra_OpenArchive(const char* path, char* erro
         copyError("erro desconhecido", error, errorSize);
     }
     return 1;
+}
+
+}  // namespace
+
+extern "C" FRETE_EXPORT int FreteCompra_OpenArchive(const char* path, char* error,
+                                                    int errorSize) noexcept {
+    return entry(error, errorSize, [path] {
+        auto* preview = ui::Application::instance()->create<TF_Preview>();
+        F_Preview = preview;
+        struct Release {
+            TF_Preview* window;
+            ~Release() { window->release(); }
+        } release{preview};
+        preview->ExecuteArchive(QString::fromUtf8(path ? path : ""));
+    });
+}
+
+extern "C" FRETE_EXPORT int FreteCompra_ConvertArchive(const char* path, const char* dispositivo,
+                                                       const char* arquivo, char* error,
+                                                       int errorSize) noexcept {
+    return entry(error, errorSize, [=] {
+        const QString device = QString::fromUtf8(dispositivo ? dispositivo : "");
+        const QString target = QString::fromUtf8(arquivo ? arquivo : "");
+        const bool pdf = device.compare(QLatin1String("PDFFile"), Qt::CaseInsensitive) == 0;
+        if (!pdf && device.compare(QLatin1String("XLSXFile"), Qt::CaseInsensitive) != 0)
+            throw std::runtime_error("o dispositivo é PDFFile ou XLSXFile");
+        if (target.isEmpty()) throw std::runtime_error("falta o arquivo de saída");
+        report::refuseNonRegularTarget(target);
+        const auto document = report::Document::openArchive(QString::fromUtf8(path ? path : ""));
+        report::ReportSettings settings;
+        settings.documentName = document->title();
+        settings.xlsx.title = document->title();
+        if (pdf)
+            report::writePdf(*document, target, settings);
+        else
+            report::writeXlsx(*document, target, settings);
+    });
 }

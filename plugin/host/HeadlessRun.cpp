@@ -9,6 +9,7 @@
 #include "host/BatchRequest.h"
 #include "host/Exports.h"
 #include "host/LibraryLifecycle.h"
+#include "report/interruption.h"
 #include "report/output.h"
 #include "reports/freight_purchase/U_Rel_Frete_Compra.h"
 #include "ui/abort.h"
@@ -81,4 +82,8 @@ int Ex_A_Rel_Frete_Compra(const FreteCompraArquivo* pedido) {
         host::writeLine(QStringLiteral("erro desconhecido"));
         return 1;
     }
+}
+
+extern "C" FRETE_EXPORT void FreteCompra_Interrupt() noexcept {
+    report::requestInterruption();
 }

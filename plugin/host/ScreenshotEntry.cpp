@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <exception>
 
@@ -15,6 +16,8 @@
 #include "host/Exports.h"
 #include "host/LibraryLifecycle.h"
 #include "lookup/C_PesquisaGlobal5.h"
+#include "report/interruption.h"
+#include "report/output_target.h"
 #include "report/viewer.h"
 #include "reports/freight_purchase/U_Rel_Frete_Compra.h"
 #include "ui/abort.h"
@@ -33,10 +36,16 @@ public:
             throw std::runtime_error("não foi possível criar a pasta das imagens");
     }
 
+    // Written whole or not at all: a failure leaves no empty or cut picture behind.
     void save(QWidget& widget, const char* name) {
         QCoreApplication::processEvents();
+        report::throwIfInterrupted();
         const QString path = dir_.absoluteFilePath(QString::fromLatin1(name));
-        if (!widget.grab().save(path))
+        report::refuseNonRegularTarget(path);
+        QSaveFile file(path);
+        const bool written = file.open(QIODevice::WriteOnly) && widget.grab().save(&file, "PNG");
+        report::refuseNonRegularTarget(path);  // again: it may have been replaced meanwhile
+        if (!written || !file.commit())
             throw std::runtime_error(
                 QStringLiteral("não foi possível gravar a imagem %1").arg(path).toStdString());
     }

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "child_process.h"
 #include "plugin_fixture.h"
 #include "reference_file.h"
 #include "report/layout.h"
@@ -52,24 +53,110 @@ TEST(ErpHost, ScriptedRunsHandOverAndExitCleanly) {
     }
 }
 
-// A saved report archive opens in the preview window without any database.
-TEST(ErpHost, OpensASavedReportArchive) {
-    QTemporaryDir dir;
+// A one-page report archive that prints "Guardado", saved in `dir`.
+QString savedArchive(const QTemporaryDir& dir) {
     report::Report saved(QStringLiteral("Saved"));
     saved.detail.height = 20;
-    saved.detail.add<report::Label>(QStringLiteral("L")).caption = QStringLiteral("Guardado");
+    auto& label = saved.detail.add<report::Label>(QStringLiteral("L"));
+    label.caption = QStringLiteral("Guardado");
+    label.setGeometry(10, 5, 60, 8);
     saved.settings.deviceType = QStringLiteral("ArchiveFile");
     saved.settings.archiveFileName = dir.filePath(QStringLiteral("saved.raf"));
     report::printToFile(saved);
+    return saved.settings.archiveFileName;
+}
 
-    const HostRun shown =
-        runHost({"--open-archive", saved.settings.archiveFileName, "--close-after", "300"});
+// A saved report archive opens in the preview window without any database.
+TEST(ErpHost, OpensASavedReportArchive) {
+    QTemporaryDir dir;
+    const HostRun shown = runHost({"--open-archive", savedArchive(dir), "--close-after", "300"});
     EXPECT_EQ(shown.exitCode, 0) << shown.err.toStdString();
     const HostRun missing = runHost(
         {"--open-archive", dir.filePath(QStringLiteral("missing.raf")), "--close-after", "0"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("missing.raf"))) << missing.err.toStdString();
     EXPECT_EQ(runHost({"--open-archive="}).exitCode, 2);
+}
+
+// A 70-byte archive: one font of 1,000,000 pt and one text "W" (it crashed the viewer).
+QByteArray hugeFontArchive() {
+    QByteArray a("VRKRAF01", 8);
+    const auto raw = [&a](const auto v) { a.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    raw(210.0);
+    raw(297.0);
+    a.append('\0');                              // no title
+    a.append('\1');                              // one font
+    a.append("\5Arial", 6);                      // its family
+    raw(1000000.0);                              // its size
+    a.append('\0');                              // its flags
+    a.append('\0');                              // no image
+    a.append('\1');                              // one page
+    a.append(char(1 + 1 + 16 + 1 + 4 + 1 + 2));  // its record
+    a.append('\1');                              // one item
+    a.append('\1');                              // a text
+    for (const float v : {10.f, 10.f, 100.f, 10.f}) raw(v);
+    a.append('\0');  // font 0
+    raw(uint32_t(0xff000000));
+    a.append('\0');  // left, no number
+    a.append("\1W", 2);
+    return a;
+}
+
+// --open-archive with --pdf or --xlsx converts a saved archive without a display; a damaged
+// archive is refused; what does not go together, or would wait for a window forever, exits 2.
+TEST(ErpHost, ConvertsAnArchiveToAFileWithoutADisplay) {
+    QTemporaryDir dir;
+    const QString archive = savedArchive(dir);
+    const QString crafted = dir.filePath(QStringLiteral("huge.vra"));
+    {
+        QFile file(crafted);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(hugeFontArchive()), 70);
+    }
+    // no display, and no platform named: what a converting run meets on a server
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    const auto host = [&](const QStringList& args) {
+        return testsupport::runChild(plugin_test::buildDir() + "/bin/erp-host", args, environment,
+                                     {}, 120000);
+    };
+
+    const QString pdf = dir.filePath(QStringLiteral("saved.pdf"));
+    auto run = host({"--open-archive", archive, "--pdf", pdf});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const auto text = testsupport::runChild(QStringLiteral("pdftotext"), {pdf, "-"},
+                                            QProcessEnvironment::systemEnvironment());
+    EXPECT_TRUE(text.out.contains(QStringLiteral("Guardado"))) << text.out.toStdString();
+    const QString xlsx = dir.filePath(QStringLiteral("saved.xlsx"));
+    run = host({"--open-archive", archive, "--xlsx", xlsx});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QFile workbook(xlsx);
+    ASSERT_TRUE(workbook.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(workbook.read(2) == "PK");
+
+    run = host({"--open-archive", crafted, "--pdf", dir.filePath(QStringLiteral("huge.pdf"))});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Corrupt report data"))) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("huge.pdf"))));
+
+    const std::pair<QStringList, QString> refused[] = {
+        {{"--open-archive", archive}, "--open-archive without a display needs --pdf"},
+        {{"--open-archive", archive, "--screenshots", dir.path()},
+         "--screenshots does not go with --open-archive"},
+        {{"--open-archive", archive, "--pdf", pdf, "--from", "01/01/2025"},
+         "--from does not go with --open-archive"},
+        {{"--open-archive", archive, "--xlsx", xlsx, "--close-after", "10"},
+         "--close-after does not go with --open-archive"},
+        {{"--open-archive", archive, "--dump-registry"}, "does not go with --dump-registry"},
+        {{"--open-archive", archive, "--open-report", "modal"}, "does not go with"},
+    };
+    for (const auto& [args, message] : refused) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        run = host(args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains(message)) << run.err.toStdString();
+    }
 }
 
 TEST(ErpHost, RefusedLoginIsAClearErrorWithoutThePassword) {
@@ -89,7 +176,16 @@ TEST(ErpHost, BadOptionsAreRefused) {
         {{"--language=-1"}, "erp-host: --language is"},
         {{"--company", "-1"}, "erp-host: --company needs a company code of 1 or more"},
         {{"--company", "0"}, "erp-host: --company needs"},
-        {{"--company", "99999999999"}, "erp-host: --company needs"},
+        {{"--company", "2147483648"},
+         "erp-host: --company 2147483648 is out of range: the largest is 2147483647"},
+        {{"--company", "99999999999999999999"}, "erp-host: --company 99999999999999999999 is out"},
+        {{"--close-after", "2147483648"}, "erp-host: --close-after 2147483648 is out of range"},
+        {{"--report-company", "4294967296", "--pdf", "x.pdf", "--from", "01/01/2025", "--to",
+          "31/01/2025"},
+         "erp-host: --report-company 4294967296 is out of range"},
+        {{"--carrier", "99999999999999999999", "--pdf", "x.pdf", "--from", "01/01/2025", "--to",
+          "31/01/2025"},
+         "erp-host: --carrier 99999999999999999999 is out of range"},
         {{"--close-after", "-5"}, "erp-host: --close-after needs milliseconds"},
         {{"--open-report", "sideways"}, "erp-host: --open-report is modal or modeless"},
         {{"--plugin"}, "erp-host: Missing value after '--plugin'"},

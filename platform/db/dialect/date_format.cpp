@@ -42,7 +42,7 @@ QDateTime parseWith(const QString& text, const QString& format) {
     bool pm = false, hasMeridian = false;
     int t = 0, f = 0;
     auto take = [&](QLatin1StringView token) {
-        if (fmt.mid(f).startsWith(token)) {
+        if (QStringView(fmt).sliced(f).startsWith(token)) {
             f += static_cast<int>(token.size());
             return true;
         }

@@ -102,6 +102,13 @@ public:
         }
         throw Error(QStringLiteral("Corrupt report data"));
     }
+    // A count of things that take at least `minBytesEach` bytes each in what is left.
+    uint64_t count(uint64_t minBytesEach) {
+        const uint64_t n = varint();
+        if (n > static_cast<uint64_t>(end_ - p_) / minBytesEach)
+            throw Error(QStringLiteral("Corrupt report data"));
+        return n;
+    }
     template <class T>
     T raw() {
         need(sizeof(T));

@@ -1,17 +1,45 @@
 #include "report/document.h"
 
 #include <QBuffer>
-#include <QDir>
+#include <QFile>
+#include <QImageReader>
 #include <QSaveFile>
-#include <QTemporaryFile>
+#include <cmath>
 
 #include "byte_codec.h"
+#include "page_spool.h"
+#include "report/interruption.h"
+#include "report/output_target.h"
 
 namespace report {
 namespace {
 
 enum Tag : uint8_t { TextTag = 1, LineTag = 2, ShapeTag = 3, ImageTag = 4 };
 constexpr char kArchiveMagic[] = "VRKRAF01";
+constexpr qint64 kArchiveChunk = 1 << 20;
+
+// Bounds on what an archive carries, far beyond real reports, so that a damaged or crafted
+// archive cannot make the viewer or a device spend minutes or crash on one item.
+constexpr double kMaxPageMm = 5000;         // a page of 5 m
+constexpr double kMaxCoordinateMm = 50000;  // items may lie off the page, not anywhere
+constexpr double kMaxPointSize = 1638;      // the largest size font pickers offer
+constexpr double kMaxPenMm = 100;
+constexpr int kMaxImageSide = 16384;         // pixels
+constexpr qint64 kMaxImagePixels = 1 << 26;  // 256 MB as 32-bit pixels
+// The fewest bytes each counted thing takes: a count beyond what the data can hold is corrupt.
+constexpr uint64_t kMinItemBytes = 1 + 16 + 1;  // a tag, a box, an index
+constexpr uint64_t kMinFontBytes = 1 + 8 + 1;   // a family, a size, the flags
+constexpr uint64_t kMinImageBytes = 1;
+constexpr uint64_t kMinPageBytes = 1;
+
+[[noreturn]] void corrupt() {
+    throw Error(QStringLiteral("Corrupt report data"));
+}
+
+double within(double value, double low, double high) {
+    if (!(value >= low && value <= high)) corrupt();  // NaN fails too
+    return value;
+}
 
 void writeBox(codec::Writer& w, const QRectF& r) {
     const float box[4] = {static_cast<float>(r.x()), static_cast<float>(r.y()),
@@ -20,8 +48,23 @@ void writeBox(codec::Writer& w, const QRectF& r) {
 }
 
 QRectF readBox(codec::Reader& r) {
-    const float x = r.raw<float>(), y = r.raw<float>(), w = r.raw<float>(), h = r.raw<float>();
-    return QRectF(x, y, w, h);
+    double v[4];
+    for (double& d : v) d = within(r.raw<float>(), -kMaxCoordinateMm, kMaxCoordinateMm);
+    return QRectF(v[0], v[1], v[2], v[3]);
+}
+
+QImage readImage(codec::Reader& r) {
+    const QByteArray png = r.bytes();
+    QBuffer buffer;
+    buffer.setData(png);
+    QImageReader reader(&buffer, "PNG");
+    const QSize size = reader.size();  // from the header, before any pixel is decoded
+    if (size.width() <= 0 || size.height() <= 0 || size.width() > kMaxImageSide ||
+        size.height() > kMaxImageSide || qint64(size.width()) * size.height() > kMaxImagePixels)
+        corrupt();
+    QImage image = reader.read();
+    if (image.isNull()) corrupt();
+    return image;
 }
 
 void encodePage(const Page& page, QByteArray& out) {
@@ -61,30 +104,34 @@ void encodePage(const Page& page, QByteArray& out) {
 Page decodePage(const QByteArray& data, size_t fontCount, size_t imageCount) {
     codec::Reader r(data.constData(), data.size());
     Page page;
-    const uint64_t count = r.varint();
-    page.items.reserve(std::min<uint64_t>(count, 100000));
+    const uint64_t count = r.count(kMinItemBytes);
+    page.items.reserve(count);
     for (uint64_t n = 0; n < count; ++n) {
         switch (r.u8()) {
             case TextTag: {
                 TextItem t;
                 t.box = readBox(r);
-                t.font = static_cast<int>(r.varint());
+                const uint64_t font = r.varint();
+                if (font >= fontCount) corrupt();
+                t.font = static_cast<int>(font);
                 t.color = r.raw<uint32_t>();
                 const uint8_t flags = r.u8();
+                if ((flags & 3) > static_cast<int>(HAlign::Right)) corrupt();
                 t.align = static_cast<HAlign>(flags & 3);
                 t.pageTokens = flags & 4;
                 t.pageFrame = flags & 8;
-                if (flags & 16) t.number = r.raw<double>();
+                if (flags & 16) {
+                    t.number = r.raw<double>();
+                    if (!std::isfinite(*t.number)) corrupt();
+                }
                 t.text = r.text();
-                if (static_cast<size_t>(t.font) >= fontCount)
-                    throw Error(QStringLiteral("Corrupt report data"));
                 page.items.emplace_back(std::move(t));
                 break;
             }
             case LineTag: {
                 const QRectF r2 = readBox(r);
                 LineItem l{r2.topLeft(), r2.bottomRight()};
-                l.widthMm = r.raw<float>();
+                l.widthMm = static_cast<float>(within(r.raw<float>(), 0, kMaxPenMm));
                 l.color = r.raw<uint32_t>();
                 page.items.emplace_back(l);
                 break;
@@ -94,7 +141,7 @@ Page decodePage(const QByteArray& data, size_t fontCount, size_t imageCount) {
                 s.box = readBox(r);
                 s.shape = static_cast<ShapeType>(r.u8() % 3);
                 s.pen = r.raw<uint32_t>();
-                s.penWidthMm = r.raw<float>();
+                s.penWidthMm = static_cast<float>(within(r.raw<float>(), 0, kMaxPenMm));
                 s.brush = r.raw<uint32_t>();
                 page.items.emplace_back(s);
                 break;
@@ -102,14 +149,14 @@ Page decodePage(const QByteArray& data, size_t fontCount, size_t imageCount) {
             case ImageTag: {
                 ImageItem i;
                 i.box = readBox(r);
-                i.image = static_cast<int>(r.varint());
-                if (static_cast<size_t>(i.image) >= imageCount)
-                    throw Error(QStringLiteral("Corrupt report data"));
+                const uint64_t image = r.varint();
+                if (image >= imageCount) corrupt();
+                i.image = static_cast<int>(image);
                 page.items.emplace_back(i);
                 break;
             }
             default:
-                throw Error(QStringLiteral("Corrupt report data"));
+                corrupt();
         }
     }
     return page;
@@ -135,18 +182,6 @@ Document::Document(double pageWidthMm, double pageHeightMm, QString title)
 
 Document::~Document() = default;
 
-void Document::openSpool() {
-    spool_ =
-        std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/report-XXXXXX.spool"));
-    if (!spool_->open())
-        throw Error(
-            QStringLiteral("Cannot create the report's page file: %1").arg(spool_->errorString()));
-    reader_.setFileName(spool_->fileName());
-    if (!reader_.open(QIODevice::ReadOnly))
-        throw Error(
-            QStringLiteral("Cannot read the report's page file: %1").arg(reader_.errorString()));
-}
-
 int Document::addFont(const FontSpec& font) {
     for (size_t i = 0; i < fonts_.size(); ++i)
         if (fonts_[i] == font) return static_cast<int>(i);
@@ -167,16 +202,14 @@ int Document::addImage(const QImage& image) {
 }
 
 void Document::appendPage(const Page& page) {
-    if (!spool_) openSpool();
+    if (!spool_) spool_ = std::make_unique<PageSpool>();
     encodePage(page, buffer_);
     char header[codec::kMaxVarint];
     const qsizetype headerSize = codec::encodeVarint(static_cast<uint64_t>(buffer_.size()), header);
-    offsets_.push_back(spoolSize_);
-    if (spool_->write(header, headerSize) != headerSize ||
-        spool_->write(buffer_) != buffer_.size() || !spool_->flush())
-        throw Error(
-            QStringLiteral("Cannot write the report's page file: %1").arg(spool_->errorString()));
-    spoolSize_ += headerSize + buffer_.size();
+    const qint64 offset = spool_->size();
+    buffer_.prepend(header, headerSize);
+    spool_->append(buffer_.constData(), buffer_.size());
+    offsets_.push_back(offset);
 }
 
 void Document::finish() {
@@ -186,18 +219,17 @@ void Document::finish() {
 Page Document::page(int index) const {
     if (index < 0 || index >= pageCount())
         throw Error(QStringLiteral("Page %1 does not exist").arg(index + 1));
-    if (!reader_.seek(offsets_[index]))
-        throw Error(QStringLiteral("Cannot read the report's page file"));
-    const qint64 end = index + 1 < pageCount() ? offsets_[index + 1] : spoolSize_;
-    const QByteArray record = reader_.read(end - offsets_[index]);
+    const qint64 end = index + 1 < pageCount() ? offsets_[index + 1] : spool_->size();
+    const QByteArray record = spool_->read(offsets_[index], end - offsets_[index]);
     codec::Reader r(record.constData(), record.size());
     const uint64_t size = r.varint();
     const qsizetype headerSize = record.size() - static_cast<qsizetype>(size);
-    if (headerSize <= 0) throw Error(QStringLiteral("Corrupt report data"));
+    if (headerSize <= 0) corrupt();
     return decodePage(record.mid(headerSize), fonts_.size(), images_.size());
 }
 
 void Document::saveArchive(const QString& path) const {
+    refuseNonRegularTarget(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw Error(
@@ -227,17 +259,14 @@ void Document::saveArchive(const QString& path) const {
         w.varint(offsets_.size());
     }
     file.write(head);
-    if (!offsets_.empty()) {
-        reader_.seek(0);
-        qint64 left = spoolSize_;
-        while (left > 0) {
-            const QByteArray chunk = reader_.read(std::min<qint64>(left, 1 << 20));
-            if (chunk.isEmpty())  // the page file lost pages: no archive rather than a cut one
-                throw Error(QStringLiteral("Cannot read the report's page file"));
-            file.write(chunk);
-            left -= chunk.size();
-        }
+    // the page records as they are in the page file, a chunk at a time
+    const qint64 pagesSize = spool_ ? spool_->size() : 0;
+    for (qint64 at = 0; at < pagesSize; at += kArchiveChunk) {
+        throwIfInterrupted();
+        if (file.write(spool_->read(at, std::min(pagesSize - at, kArchiveChunk))) < 0) break;
     }
+    throwIfInterrupted();
+    refuseNonRegularTarget(path);  // again: the target may have been replaced meanwhile
     if (!file.commit())
         throw Error(
             QStringLiteral("Cannot write the archive \"%1\": %2").arg(path, file.errorString()));
@@ -252,28 +281,28 @@ std::unique_ptr<Document> Document::openArchive(const QString& path) {
     if (!data.startsWith(QByteArray(kArchiveMagic, 8)))
         throw Error(QStringLiteral("\"%1\" is not a report archive").arg(path));
     codec::Reader r(data.constData() + 8, data.size() - 8);
-    const double width = r.raw<double>();
-    const double height = r.raw<double>();
+    const double width = within(r.raw<double>(), 1, kMaxPageMm);
+    const double height = within(r.raw<double>(), 1, kMaxPageMm);
     auto doc = std::make_unique<Document>(width, height, r.text());
-    const uint64_t fontCount = r.varint();
+    const uint64_t fontCount = r.count(kMinFontBytes);
     for (uint64_t i = 0; i < fontCount; ++i) {
         FontSpec f;
         f.family = r.text();
-        f.pointSize = r.raw<double>();
+        f.pointSize = within(r.raw<double>(), 1, kMaxPointSize);
         const uint8_t flags = r.u8();
         f.bold = flags & 1;
         f.italic = flags & 2;
         f.underline = flags & 4;
         doc->fonts_.push_back(f);
     }
-    const uint64_t imageCount = r.varint();
+    const uint64_t imageCount = r.count(kMinImageBytes);
     for (uint64_t i = 0; i < imageCount; ++i) {
-        QImage image = QImage::fromData(r.bytes(), "PNG");
+        const QImage image = readImage(r);
         doc->images_.push_back(image);
         doc->imageKeys_.push_back(image.cacheKey());
         doc->imageHashes_.push_back(imageHash(image));
     }
-    const uint64_t pages = r.varint();
+    const uint64_t pages = r.count(kMinPageBytes);
     for (uint64_t i = 0; i < pages; ++i) {
         const QByteArray record = r.bytes();
         Page page = decodePage(record, doc->fonts_.size(), doc->images_.size());

@@ -1,6 +1,8 @@
 // The headless report run: generation into one of the file devices.
 #include "report/generator.h"
+#include "report/interruption.h"
 #include "report/output.h"
+#include "report/output_target.h"
 
 namespace report {
 namespace {
@@ -22,16 +24,23 @@ void printToFile(Report& report) {
         throw Error(QStringLiteral("The output device \"%1\" is not a file").arg(device));
     if (!isFileDevice(device))
         throw Error(QStringLiteral("Unknown output device \"%1\"").arg(device));
-    // checked before generating: a refused archive costs no generation
+    // checked before generating: a refused target costs no generation
     if (is(device, "ArchiveFile") && !s.allowPrintToArchive)
         throw Error(QStringLiteral("This report does not allow archiving"));
-    auto document = generate(report);
+    const QString target =
+        expandPathMacros(is(device, "ArchiveFile") ? s.archiveFileName : s.outputFileName);
+    refuseNonRegularTarget(target);
+    auto document = makeDocument(report);
+    GenerationObserver observer;
+    observer.cancelled = interruptionRequested;
+    generate(report, *document, observer);
+    throwIfInterrupted();
     if (is(device, "PDFFile"))
-        writePdf(*document, expandPathMacros(s.outputFileName), s);
+        writePdf(*document, target, s);
     else if (is(device, "XLSXFile"))
-        writeXlsx(*document, expandPathMacros(s.outputFileName), s);
+        writeXlsx(*document, target, s);
     else
-        document->saveArchive(expandPathMacros(s.archiveFileName));
+        document->saveArchive(target);
 }
 
 }  // namespace report

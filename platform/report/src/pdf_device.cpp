@@ -12,6 +12,7 @@
 #include "pdf/pdf_file.h"
 #include "pdf/pdf_number.h"
 #include "pdf/stream_pipeline.h"
+#include "report/interruption.h"
 #include "report/output.h"
 #include "report/units.h"
 
@@ -89,6 +90,7 @@ void writePdf(const Document& document, const QString& path, const ReportSetting
         streams.push(static_cast<int>(pageObjects.size()) - 1, std::move(data));
     };
     for (int page = first; page <= last; ++page) {
+        throwIfInterrupted();
         std::string stream = streams.buffer();
         content.write(document.page(page - 1), page, document.pageCount(), stream);
         queuePage(std::move(stream));

@@ -11,6 +11,7 @@
 
 #include "page_area.h"
 #include "report/generator.h"
+#include "report/interruption.h"
 #include "report/print.h"
 #include "report/render.h"
 #include "report/units.h"
@@ -258,7 +259,7 @@ bool PageViewer::generate() {
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     GenerationObserver observer;
-    observer.cancelled = [state] { return state->cancelled; };
+    observer.cancelled = [state] { return state->cancelled || interruptionRequested(); };
     observer.pageAdded = [this, state, &sinceEvents](const Document& d) {
         if (!state->alive) return;
         const bool firstPage = d.pageCount() == 1;

@@ -1,6 +1,8 @@
 // Generation: band order, groups, sums and counts with their resets, events and rules,
 // stretching, pagination and the awkward inputs (no rows, NULLs, huge values, long memos).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -652,9 +654,7 @@ TEST(ReportGenerator, PageItemsReadBackAsWrittenAlsoFromAnArchive) {
 // file give an error and leave no archive behind.
 TEST(ReportGenerator, ArchiveOfAPageFileThatLostPagesIsRefused) {
     QTemporaryDir spoolDir;
-    // The page file goes to spoolDir; later temporary files to the usual place again.
-    std::optional<testsupport::ScopedEnv> tmp(std::in_place, "TMPDIR",
-                                              QFile::encodeName(spoolDir.path()));
+    const testsupport::ScopedEnv runtime("XDG_RUNTIME_DIR", QFile::encodeName(spoolDir.path()));
     Document doc(210, 297);
     doc.addFont(FontSpec{});
     Page page;
@@ -663,11 +663,16 @@ TEST(ReportGenerator, ArchiveOfAPageFileThatLostPagesIsRefused) {
     page.items.emplace_back(text);
     for (int i = 0; i < 3; ++i) doc.appendPage(page);
     doc.finish();
-    tmp.reset();
-    const QStringList spools = QDir(spoolDir.path()).entryList({QStringLiteral("*.spool")});
-    ASSERT_EQ(spools.size(), 1);
-    QFile spool(spoolDir.filePath(spools.first()));
-    ASSERT_TRUE(spool.resize(spool.size() / 2));
+    // the page file has no name: it is cut through this process's descriptor of it
+    int spool = -1;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        if (QFile::symLinkTarget(fds.filePath(fd)).startsWith(spoolDir.path() + u'/'))
+            spool = fd.toInt();
+    ASSERT_GE(spool, 0);
+    struct stat st {};
+    ASSERT_EQ(::fstat(spool, &st), 0);
+    ASSERT_EQ(::ftruncate(spool, st.st_size / 2), 0);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("cut.raf"));

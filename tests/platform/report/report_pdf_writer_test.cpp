@@ -376,8 +376,12 @@ TEST(ReportPdfWriter, UnwritablePathGivesAClearErrorAndNoFile) {
             writePdf(sample.doc, path, ReportSettings());
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
+            // a directory is refused by the check every writer shares, in its words
             EXPECT_TRUE(e.message().startsWith(
-                QStringLiteral("Cannot write the PDF file \"%1\": ").arg(path)))
+                            QStringLiteral("Cannot write the PDF file \"%1\": ").arg(path)) ||
+                        e.message() == QStringLiteral("Cannot write \"%1\": it is a directory, "
+                                                      "not a regular file")
+                                           .arg(path))
                 << e.message().toStdString();
         }
         EXPECT_FALSE(QFileInfo(path).isFile());

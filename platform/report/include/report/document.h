@@ -7,7 +7,6 @@
 #pragma once
 
 #include <QColor>
-#include <QFile>
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -18,9 +17,9 @@
 
 #include "report/layout.h"
 
-class QTemporaryFile;
-
 namespace report {
+
+class PageSpool;
 
 // One line of text drawn from the top of its box with the box's alignment. The text already
 // fits the box unless the layout let it overflow. With `pageTokens`, "\x01" stands for the page
@@ -91,8 +90,6 @@ public:
     void finish();
 
 private:
-    void openSpool();
-
     double pageWidth_;
     double pageHeight_;
     QString title_;
@@ -101,11 +98,9 @@ private:
     std::vector<QImage> images_;
     std::vector<qint64> imageKeys_;
     std::vector<size_t> imageHashes_;
-    std::unique_ptr<QTemporaryFile> spool_;
-    mutable QFile reader_;
-    std::vector<qint64> offsets_;
-    qint64 spoolSize_ = 0;
-    QByteArray buffer_;  // reused encoding buffer
+    std::unique_ptr<PageSpool> spool_;  // made with the first page
+    std::vector<qint64> offsets_;       // of each page's record in the spool
+    QByteArray buffer_;                 // reused encoding buffer
 };
 
 }  // namespace report

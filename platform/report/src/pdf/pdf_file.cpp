@@ -1,9 +1,9 @@
 #include "pdf/pdf_file.h"
 
-#include <QFileInfo>
-
 #include "pdf/pdf_number.h"
 #include "report/error.h"
+#include "report/interruption.h"
+#include "report/output_target.h"
 
 namespace report::pdf {
 namespace {
@@ -11,8 +11,7 @@ constexpr size_t kBufferBytes = 1 << 18;
 }
 
 PdfFile::PdfFile(const QString& path) : path_(path), file_(path) {
-    // QSaveFile would write through a directory's name only to fail at the rename
-    if (QFileInfo(path).isDir()) fail(QStringLiteral("it is a directory"));
+    refuseNonRegularTarget(path);
     if (!file_.open(QIODevice::WriteOnly)) fail(file_.errorString());
     buffer_.reserve(kBufferBytes);
     offsets_.push_back(-1);  // object 0 heads the free list
@@ -80,6 +79,8 @@ void PdfFile::commit(int catalog, int info) {
     appendInt(b, static_cast<std::uint64_t>(xref));
     b += "\n%%EOF\n";
     flushBuffer();
+    throwIfInterrupted();
+    refuseNonRegularTarget(path_);  // again: the target may have been replaced meanwhile
     if (!file_.commit()) fail(file_.errorString());
 }
 
