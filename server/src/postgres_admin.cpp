@@ -98,8 +98,10 @@ QByteArray pgcryptoSchema(Connection& connection) {
 //   statement text, so a statement log or a slow-statement log, and the statement logged with a
 //   failure, still show what ran, never a password.
 // - No JIT. The report statements' per-row subqueries and package calls swell the planner's cost
-//   estimate past every jit_*_above_cost, and compiling then costs more than running: March's
-//   trips statement took 3.6 s, 2.3 s of it in JIT compilation, and 1.2 s without JIT.
+//   estimate past jit_above_cost (and, on larger data, the inlining and optimising thresholds),
+//   and compiling then costs more than it saves: March's trips statement on 100,000 demo
+//   receivings (EXPLAIN ANALYZE) ran 2.1 to 2.9 s with JIT, 0.5 to 0.6 s of it compiling 193
+//   functions, and 1.4 to 1.6 s without.
 void applyLoginSettings(Connection& connection, const QByteArray& role) {
     connection.exec("ALTER ROLE " + role + " SET log_parameter_max_length = 0; ALTER ROLE " + role +
                     " SET log_parameter_max_length_on_error = 0; ALTER ROLE " + role +
