@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -33,14 +35,42 @@ QString schemaFileName(const QString& schema) {
     return schema.toLower() + QStringLiteral(".db");
 }
 
+// A failure to make what reading needs beside a file (the write-ahead log's index), as on a full
+// disk or read-only media, as opposed to a fault of the file itself.
+bool cannotWriteBeside(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN ||
+           primary == SQLITE_READONLY;
+}
+
+// Opens a schema file for reading only and reads its schema version; 0 when it holds none.
+// Where SQLite cannot make the log's index beside the file and no log is pending, the file is
+// read as it stands (immutable): nothing else can be writing it then.
+int openForCheck(const QString& path, db::sqlite::ConnectionPtr& db) {
+    const QByteArray base = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
+    const QFileInfo log(path + QStringLiteral("-wal"));
+    const bool logPending = log.exists() && log.size() > 0;
+    int rc = SQLITE_OK;
+    for (const char* options : {"?mode=ro", "?mode=ro&immutable=1"}) {
+        rc = db::sqlite::openDatabase((base + options).constData(),
+                                      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, db);
+        if (rc == SQLITE_OK) {
+            db::sqlite::StatementPtr version;
+            rc = db::sqlite::prepareStatement(db.get(), "PRAGMA user_version", -1, 0, version);
+            if (rc == SQLITE_OK) rc = sqlite3_step(version.get());
+            if (rc == SQLITE_ROW) return SQLITE_OK;
+        }
+        if (!cannotWriteBeside(rc) || logPending) break;
+    }
+    return rc;
+}
+
 // The integrity problems of one schema file, opened read-only.
 QStringList checkSchemaFile(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     if (!QFileInfo(path).isFile()) return {name + QStringLiteral(": missing")};
     db::sqlite::ConnectionPtr db;
-    const int rc =
-        db::sqlite::openDatabase(QFile::encodeName(path).constData(), SQLITE_OPEN_READONLY, db);
-    if (rc != SQLITE_OK)
+    if (openForCheck(path, db) != SQLITE_OK)
         return {name + QStringLiteral(": ") +
                 QString::fromUtf8(db ? sqlite3_errmsg(db.get()) : "cannot be opened")};
     QStringList problems;
@@ -177,6 +207,22 @@ void createServer(const QString& directory, const Credentials& credentials,
     syncPath(parent.path(), true);
 }
 
+QString writeProblem(const QString& directory) {
+    const QDir dir(directory);
+    QStringList paths{dir.absolutePath()};
+    for (const QString& schema : schemaNames()) paths << dir.filePath(schemaFileName(schema));
+    for (const QString& path : paths) {
+        if (::access(QFile::encodeName(path).constData(), W_OK) != 0)
+            return QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(),
+                                                QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    struct statvfs space {};
+    if (::statvfs(QFile::encodeName(dir.absolutePath()).constData(), &space) == 0 &&
+        (::geteuid() == 0 ? space.f_bfree : space.f_bavail) == 0)
+        return QString::fromLocal8Bit(std::strerror(ENOSPC));
+    return {};
+}
+
 QStringList checkServer(const QString& directory) {
     if (!QFileInfo(directory).isDir())
         return {QStringLiteral("%1: no such server directory").arg(directory)};
@@ -184,6 +230,14 @@ QStringList checkServer(const QString& directory) {
     for (const QString& schema : schemaNames())
         problems << checkSchemaFile(QDir(directory).filePath(schemaFileName(schema)));
     return problems;
+}
+
+void requireUsablePassword(const QString& password) {
+    if (password.isEmpty())
+        throw db::Error(QStringLiteral("ORA-00988: missing or invalid password"));
+    if (password.contains(QChar(u'\0')))
+        throw db::Error(QStringLiteral(
+            "ORA-00988: missing or invalid password (a password cannot hold a NUL character)"));
 }
 
 void createSchema(sqlite3* db) {

@@ -91,6 +91,23 @@ QByteArray pgcryptoSchema(Connection& connection) {
     return quotedIdentifier(connection.handle(), rows.front().front());
 }
 
+// Settings of every login's own sessions, applied at each connection, above the server's
+// configuration file and the database's settings:
+// - Bound values are never written to the log. The role password (vorka.set_role) and the
+//   hand-over row PASSWORD travel as bound values, and the driver never puts a value into
+//   statement text, so a statement log or a slow-statement log, and the statement logged with a
+//   failure, still show what ran, never a password.
+// - No JIT. The report statements' per-row subqueries and package calls swell the planner's cost
+//   estimate past jit_above_cost (and, on larger data, the inlining and optimising thresholds),
+//   and compiling then costs more than it saves: March's trips statement on 100,000 demo
+//   receivings (EXPLAIN ANALYZE) ran 2.1 to 2.9 s with JIT, 0.5 to 0.6 s of it compiling 193
+//   functions, and 1.4 to 1.6 s without.
+void applyLoginSettings(Connection& connection, const QByteArray& role) {
+    connection.exec("ALTER ROLE " + role + " SET log_parameter_max_length = 0; ALTER ROLE " + role +
+                    " SET log_parameter_max_length_on_error = 0; ALTER ROLE " + role +
+                    " SET jit = off");
+}
+
 void checkResult(PGconn* conn, PGresult* result) {
     const ExecStatusType status = PQresultStatus(result);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
@@ -101,6 +118,16 @@ void checkResult(PGconn* conn, PGresult* result) {
 }
 
 }  // namespace
+
+void keepStatementsOutOfLog(Connection& connection) {
+    // Session-wide rather than SET LOCAL: log_transaction_sample_rate picks a transaction when
+    // it begins.
+    connection.exec(
+        "SET log_statement = 'none'; SET log_min_duration_statement = -1; "
+        "SET log_min_duration_sample = -1; SET log_transaction_sample_rate = 0; "
+        "SET log_min_error_statement = panic; SET log_parameter_max_length = 0; "
+        "SET log_parameter_max_length_on_error = 0");
+}
 
 bool isServerUri(const QString& text) {
     return text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
@@ -201,10 +228,19 @@ void prepareDatabase(Connection& connection, const Credentials& credentials) {
     const QString login = loginName(credentials.user);
     setLoginPassword(connection, login, credentials.password, !loginExists(connection, login));
     setRolePassword(connection, QString::fromLatin1(kApplicationRole), credentials.rolePassword);
+    // Logins made before these settings existed get them too.
+    for (const QStringList& member :
+         connection.query("SELECT r.rolname FROM pg_catalog.pg_auth_members m "
+                          "JOIN pg_catalog.pg_roles r ON r.oid = m.member "
+                          "JOIN pg_catalog.pg_roles g ON g.oid = m.roleid "
+                          "WHERE g.rolname = $1 AND r.rolcanlogin AND NOT r.rolsuper",
+                          {QString::fromLatin1(kLoginGroup)}))
+        applyLoginSettings(connection, quotedIdentifier(connection.handle(), member.front()));
 }
 
 void initDatabase(const QString& uri, const Credentials& credentials) {
     Connection connection(uri);
+    keepStatementsOutOfLog(connection);
     connection.exec("BEGIN");
     try {
         prepareDatabase(connection, credentials);
@@ -224,8 +260,8 @@ bool loginExists(Connection& connection, const QString& login) {
 void setLoginPassword(Connection& connection, const QString& login, const QString& password,
                       bool create) {
     const QString name = loginName(login);
-    if (password.isEmpty())
-        throw db::Error(QStringLiteral("ORA-00988: missing or invalid password"));
+    requireUsablePassword(password);
+    keepStatementsOutOfLog(connection);
     PGconn* conn = connection.handle();
     const QByteArray role = quotedIdentifier(conn, name);
     if (create)
@@ -238,6 +274,7 @@ void setLoginPassword(Connection& connection, const QString& login, const QStrin
         // Never hand a superuser's or a group role's password to the application's settings.
         throw db::Error(QStringLiteral("%1 is not an application login").arg(name));
     connection.exec("GRANT " + QByteArray(kLoginGroup) + " TO " + role);
+    applyLoginSettings(connection, role);
 
     // Only the SCRAM verifier, computed here, reaches the server.
     const SecretBytes secret(password);
@@ -254,14 +291,10 @@ void setLoginPassword(Connection& connection, const QString& login, const QStrin
 
 void setRolePassword(Connection& connection, const QString& role, const QString& password) {
     const QString name = loginName(role);
-    if (password.isEmpty())
-        throw db::Error(QStringLiteral("ORA-00988: missing or invalid password"));
+    requireUsablePassword(password);
     const QByteArray crypto = pgcryptoSchema(connection);
-    // The password travels as a bound value: keep the statement out of the server log whatever
-    // its settings (for the rest of the caller's transaction).
-    if (PQtransactionStatus(connection.handle()) == PQTRANS_INTRANS)
-        connection.exec(
-            "SET LOCAL log_statement = 'none'; SET LOCAL log_min_duration_statement = -1");
+    // The password travels as a bound value.
+    keepStatementsOutOfLog(connection);
     connection.query("INSERT INTO vorka.papel_banco (papel, hash_senha) VALUES ($1, " + crypto +
                          ".crypt($2, " + crypto +
                          ".gen_salt('bf', 10))) ON CONFLICT (papel) DO UPDATE SET hash_senha = "

@@ -34,8 +34,7 @@ void storeSecret(sqlite3* db, const char* sql, const QString& name, const QStrin
     static const QRegularExpression identifier(QStringLiteral("^[A-Z][A-Z0-9_$#]{0,29}$"));
     if (!identifier.match(name).hasMatch())
         throw db::Error(QStringLiteral("ORA-00987: invalid name '%1'").arg(name));
-    if (password.isEmpty())
-        throw db::Error(QStringLiteral("ORA-00988: missing or invalid password"));
+    requireUsablePassword(password);
 
     const QByteArray hash = hashPassword(password, cost);
     Statement statement = prepare(db, sql);
@@ -46,7 +45,7 @@ void storeSecret(sqlite3* db, const char* sql, const QString& name, const QStrin
 
 // Replaces a PBKDF2 record that just matched by an Argon2id string of the same password. The
 // row changes only if it still holds that record. A server that cannot be written now (read
-// only, busy) keeps the old record and upgrades at a later check.
+// only, full, busy) keeps the old record and upgrades at a later check.
 void upgradeSecret(sqlite3* db, const char* sql, const QString& name, const QString& password,
                    const QByteArray& old) {
     const QByteArray hash = hashPassword(password, HashCost::standard());
@@ -55,7 +54,9 @@ void upgradeSecret(sqlite3* db, const char* sql, const QString& name, const QStr
     sqlite3_bind_text(statement.get(), 2, hash.constData(), int(hash.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(statement.get(), 3, old.constData(), int(old.size()), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(statement.get());
-    if (rc != SQLITE_DONE && (rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_READONLY)
+    const int primary = rc & 0xff;
+    if (rc != SQLITE_DONE && primary != SQLITE_BUSY && primary != SQLITE_READONLY &&
+        primary != SQLITE_FULL && primary != SQLITE_IOERR)
         throwLastError(db);
 }
 

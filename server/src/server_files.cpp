@@ -75,6 +75,15 @@ ServerFiles::ServerFiles(const QString& directory, bool create) {
             QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?mode=rw";
         sqlite3_bind_text(attach.get(), 1, uri.constData(), int(uri.size()), SQLITE_TRANSIENT);
         if (sqlite3_step(attach.get()) != SQLITE_DONE) throwLastError(db, path);
+        // As the engine's sessions do: the log and its index stay, the log emptied, when the
+        // last connection closes, so that reading a server on a full disk needs no new space.
+        int persist = 1;
+        const QByteArray name = schema.toUtf8();
+        sqlite3_file_control(db, name.constData(), SQLITE_FCNTL_PERSIST_WAL, &persist);
+        execute(db, QStringLiteral("PRAGMA %1.journal_size_limit = 67108864")
+                        .arg(schema)
+                        .toUtf8()
+                        .constData());
         if (missing)
             execute(
                 db,

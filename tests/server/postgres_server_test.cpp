@@ -76,6 +76,12 @@ TEST_F(PostgresServer, InitStoresOnlyVerifiersAndHashesAndCanRunAgain) {
 
 TEST_F(PostgresServer, LoginConnectsWithItsPasswordOnly) {
     EXPECT_EQ(scalar(*login(), "SELECT current_user"), kUser);
+    // A login's sessions never write bound values to the server's log, and compile no JIT code.
+    for (const auto& [setting, value] : {std::pair{"jit", "off"},
+                                         {"log_parameter_max_length", "0"},
+                                         {"log_parameter_max_length_on_error", "0"}})
+        EXPECT_EQ(scalar(*login(), QByteArray("SHOW ") + setting), QString::fromLatin1(value))
+            << setting;
     for (const auto& [user, password] :
          std::vector<std::pair<QString, QString>>{{kUser, QStringLiteral("errada")},
                                                   {QStringLiteral("vorka_login"), kPassword},
@@ -96,6 +102,11 @@ TEST_F(PostgresServer, LoginNamesAreValidated) {
                                QStringLiteral("1ABC"), QStringLiteral("NOME COM ESPACO")})
         EXPECT_THROW(server::postgres::setLoginPassword(*admin, bad, kPassword, true), db::Error)
             << bad.toStdString();
+    // No client could send a password with a NUL in it.
+    const QString nul = QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
+    EXPECT_THROW(server::postgres::setLoginPassword(*admin, kUser, nul, false), db::Error);
+    EXPECT_THROW(server::postgres::setRolePassword(*admin, QStringLiteral("VORKA_USER"), nul),
+                 db::Error);
     // An existing superuser is no application login.
     EXPECT_THROW(
         server::postgres::setLoginPassword(*admin, QStringLiteral("postgres"), kPassword, false),

@@ -1,7 +1,10 @@
-// vorka-sql --db DIR [--user U --password P] [--bind NAME=VALUE]... [--stop-on-error] [FILE]
+// vorka-sql --db DIR|URI [--user U] [--bind NAME=VALUE]... [--stop-on-error] [FILE]
 // Runs Oracle-dialect statements through the engine and prints query results as
-// tab-separated values under a header line. The login may also come from VORKA_USER and
-// VORKA_PASSWORD, which keeps the password off the command line.
+// tab-separated values under a header line. The login comes from --user or VORKA_USER, its
+// password from VORKA_PASSWORD or, asked without echo, from the terminal: never from the
+// command line, where any user of the computer reads it.
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
@@ -11,15 +14,17 @@
 
 #include "db/db.h"
 #include "db/statement_splitter.h"
+#include "password_input.h"
 #include "script.h"
 
 namespace {
 
 const char* const kUsage =
-    "usage: vorka-sql --db DIR|URI [--user U --password P] [--bind NAME=VALUE]... "
-    "[--stop-on-error] [FILE]\n"
+    "usage: vorka-sql --db DIR|URI [--user U] [--bind NAME=VALUE]... [--stop-on-error] [FILE]\n"
     "  --bind values: date:YYYY-MM-DD is a date, a plain number a number, else text.\n"
-    "  Without --user/--password the login is read from VORKA_USER / VORKA_PASSWORD.\n";
+    "  Without --user the login is read from VORKA_USER. The password is read from\n"
+    "  VORKA_PASSWORD, else asked on the terminal (or read from the standard input's first\n"
+    "  line when FILE holds the statements).\n";
 
 struct Options {
     QString directory, user, password, file;
@@ -92,8 +97,10 @@ int main(int argc, char** argv) {
                 options.directory = value();
             else if (a == QLatin1String("--user"))
                 options.user = value();
-            else if (a == QLatin1String("--password"))
-                options.password = value();
+            else if (a == QLatin1String("--password") || a.startsWith(QLatin1String("--password=")))
+                throw db::Error(QStringLiteral(
+                    "--password is not taken: a command line is seen by every user of the "
+                    "computer; set VORKA_PASSWORD or type the password when asked"));
             else if (a == QLatin1String("--bind"))
                 options.bindings.push_back(vorkasql::parseBinding(value()));
             else if (a == QLatin1String("--stop-on-error"))
@@ -112,7 +119,23 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.user.isEmpty()) options.user = qEnvironmentVariable("VORKA_USER");
-    if (options.password.isEmpty()) options.password = qEnvironmentVariable("VORKA_PASSWORD");
+    options.password = qEnvironmentVariable("VORKA_PASSWORD");
+    if (options.password.isEmpty() && !options.user.isEmpty()) {
+        // The standard input holds the statements unless FILE does or a person types them.
+        if (options.file.isEmpty() && !isatty(STDIN_FILENO)) {
+            std::fprintf(stderr,
+                         "vorka-sql: no password: set VORKA_PASSWORD (the standard input holds "
+                         "the statements)\n");
+            return 2;
+        }
+        try {
+            options.password = password_input::readPassword(
+                QStringLiteral("Password of %1").arg(options.user.trimmed().toUpper()));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "vorka-sql: %s\n", e.what());
+            return 2;
+        }
+    }
 
     QFile input;
     const bool opened = options.file.isEmpty()

@@ -139,6 +139,55 @@ QByteArray schemaFileUri(const QString& file, bool readOnly) {
     return uri + (log.exists() && log.size() > 0 ? "?mode=ro" : "?mode=ro&immutable=1");
 }
 
+// The write-ahead log and its index stay beside a file when the last session closes, so that
+// reading never needs new space: on a full disk SQLite could not create and size the index
+// again, and even a plain SELECT failed. A journal size limit makes the closing session empty
+// the log it keeps, so the next one reads the file itself rather than old copies of its pages;
+// between checkpoints the log is cut back to 64 MiB.
+void keepLogFiles(sqlite3* db, const QString& schema) {
+    int persist = 1;
+    const QByteArray name = schema.toUtf8();
+    sqlite3_file_control(db, name.constData(), SQLITE_FCNTL_PERSIST_WAL, &persist);
+    exec(db, QStringLiteral("PRAGMA %1.journal_size_limit=67108864").arg(quotedName(schema)));
+}
+
+// Attaches `uri` as `schema`, reading its schema; returns SQLite's result code.
+int attachFile(sqlite3* db, const QString& schema, const QByteArray& uri) {
+    StatementPtr attach;
+    const QByteArray sql =
+        QStringLiteral("ATTACH DATABASE ? AS %1").arg(quotedName(schema)).toUtf8();
+    if (prepareStatement(db, sql.constData(), -1, 0, attach) != SQLITE_OK) throwSqliteError(db);
+    sqlite3_bind_text(attach.get(), 1, uri.constData(), static_cast<int>(uri.size()),
+                      SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(attach.get());
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Reads an attached file's object count and schema version, the first read of the file: a file
+// the server wrote holds objects or at least its schema version. Returns SQLite's result code
+// of the first step that failed, with `objects` the sum of both.
+int probeSchema(sqlite3* db, const QString& schema, qint64& objects) {
+    objects = 0;
+    for (const QString& probe : {QStringLiteral("SELECT count(*) FROM %1.sqlite_master"),
+                                 QStringLiteral("PRAGMA %1.user_version")}) {
+        StatementPtr count;
+        const QByteArray probeSql = probe.arg(quotedName(schema)).toUtf8();
+        const int prepared = prepareStatement(db, probeSql.constData(), -1, 0, count);
+        if (prepared != SQLITE_OK) return prepared;
+        const int step = sqlite3_step(count.get());
+        if (step != SQLITE_ROW) return step;
+        objects += sqlite3_column_int64(count.get(), 0);
+    }
+    return SQLITE_OK;
+}
+
+// A failure to make what reading a file needs beside it (the write-ahead log's index), as on a
+// full disk: the file itself is not at fault.
+bool cannotWriteBeside(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN;
+}
+
 // Attaches every schema file under its schema name and checks that it holds a server schema.
 void attachSchemas(sqlite3* db, const QString& directory, const QStringList& schemas) {
     const bool directoryWritable = writable(directory);
@@ -152,43 +201,41 @@ void attachSchemas(sqlite3* db, const QString& directory, const QStringList& sch
         if (!std::filesystem::is_regular_file(status))
             throw notFound(QStringLiteral("schema file \"%1\" of schema %2 is not a regular file")
                                .arg(file, schema));
-        const bool readOnly = !directoryWritable || !writable(file);
-
-        StatementPtr attach;
-        const QByteArray sql =
-            QStringLiteral("ATTACH DATABASE ? AS %1").arg(quotedName(schema)).toUtf8();
-        if (prepareStatement(db, sql.constData(), -1, 0, attach) != SQLITE_OK) throwSqliteError(db);
-        const QByteArray uri = schemaFileUri(file, readOnly);
-        sqlite3_bind_text(attach.get(), 1, uri.constData(), static_cast<int>(uri.size()),
-                          SQLITE_TRANSIENT);
-        const int rc = sqlite3_step(attach.get());
-        attach.reset();
-        if (rc != SQLITE_DONE) throwSqliteError(db);
+        bool readOnly = !directoryWritable || !writable(file);
         try {
-            // A file the server wrote holds objects or at least its schema version.
-            qint64 objects = 0;
-            for (const QString& probe : {QStringLiteral("SELECT count(*) FROM %1.sqlite_master"),
-                                         QStringLiteral("PRAGMA %1.user_version")}) {
-                StatementPtr count;
-                const QByteArray probeSql = probe.arg(quotedName(schema)).toUtf8();
-                if (prepareStatement(db, probeSql.constData(), -1, 0, count) != SQLITE_OK)
-                    throwSqliteError(db);
-                const int step = sqlite3_step(count.get());
-                objects += step == SQLITE_ROW ? sqlite3_column_int64(count.get(), 0) : 0;
-                count.reset();
-                if (step != SQLITE_ROW) throwSqliteError(db);
-            }
-            if (objects == 0)
-                throw notFound(
+            const auto noSchema = [&] {
+                return notFound(
                     QStringLiteral("schema file \"%1\" holds no server schema").arg(file));
+            };
+            int rc = attachFile(db, schema, schemaFileUri(file, readOnly));
+            const bool attached = rc == SQLITE_OK;
+            if (attached && !readOnly) keepLogFiles(db, schema);
+            qint64 objects = 0;
+            if (rc == SQLITE_OK) rc = probeSchema(db, schema, objects);
+            if (rc == SQLITE_OK && objects == 0) throw noSchema();
             // Sessions read while one writes. A commit writes the log without waiting for the
             // disk, so a writer holds its lock for microseconds and others rarely wait; the
             // database stays whole after a crash, a power cut may undo the last commits.
             // A read-only file keeps its mode.
-            if (!readOnly) {
-                exec(db, QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(quotedName(schema)));
-                exec(db, QStringLiteral("PRAGMA %1.synchronous=NORMAL").arg(quotedName(schema)));
+            if (rc == SQLITE_OK && !readOnly)
+                rc = sqlite3_exec(db,
+                                  QStringLiteral("PRAGMA %1.journal_mode=WAL; PRAGMA "
+                                                 "%1.synchronous=NORMAL")
+                                      .arg(quotedName(schema))
+                                      .toUtf8()
+                                      .constData(),
+                                  nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK && !readOnly && cannotWriteBeside(rc)) {
+                // A disk that filled up, with the log or its index absent: read the file as on
+                // read-only media. Reading works, a write fails as there.
+                if (attached)
+                    exec(db, QStringLiteral("DETACH DATABASE %1").arg(quotedName(schema)));
+                readOnly = true;
+                rc = attachFile(db, schema, schemaFileUri(file, readOnly));
+                if (rc == SQLITE_OK) rc = probeSchema(db, schema, objects);
             }
+            if (rc != SQLITE_OK) throwSqliteError(db);
+            if (objects == 0) throw noSchema();
             // Reports read whole tables: map the files and keep more pages in memory.
             exec(db, QStringLiteral("PRAGMA %1.mmap_size=268435456").arg(quotedName(schema)));
             exec(db, QStringLiteral("PRAGMA %1.cache_size=-16384").arg(quotedName(schema)));

@@ -55,6 +55,14 @@ VORKA_SERVER_API void createServer(
 // and creates nothing.
 VORKA_SERVER_API QStringList checkServer(const QString& directory);
 
+// Throws db::Error "ORA-00988" for a password no login could ever give: an empty one, or one
+// holding a NUL character (every client passes passwords as C strings). Every setter checks.
+VORKA_SERVER_API void requireUsablePassword(const QString& password);
+
+// Why the server at `directory` cannot be written now ("vorka.db: Read-only file system", "No
+// space left on device"); empty when it can. Such a server is still read.
+VORKA_SERVER_API QString writeProblem(const QString& directory);
+
 // On a connection with every schema attached (ServerFiles or the engine's own).
 VORKA_SERVER_API void createSchema(sqlite3* db);
 VORKA_SERVER_API bool loginExists(sqlite3* db, const QString& login);

@@ -42,6 +42,11 @@ private:
     std::unique_ptr<PGconn, void (*)(PGconn*)> conn_;
 };
 
+// Keeps the connection's statements and their bound values out of the server's log whatever
+// the server's logging settings, before it sends a verifier or a role password. Needs a
+// superuser; the setters below call it too.
+void keepStatementsOutOfLog(Connection& connection);
+
 // Creates what is missing of the server in the connected database (extensions, schemas, tables,
 // catalogue, functions, procedures, the group role and its rights) and stores the login and the
 // role password of `credentials`, inside the caller's transaction. Needs a superuser.
@@ -56,7 +61,8 @@ QString loginName(const QString& login);
 
 bool loginExists(Connection& connection, const QString& login);
 
-// Sets a login's SCRAM password; `create` makes the login first (a member of vorka_login).
+// Sets a login's SCRAM password; `create` makes the login first (a member of vorka_login). The
+// login's sessions get the settings that keep bound values out of the server's log and JIT off.
 void setLoginPassword(Connection& connection, const QString& login, const QString& password,
                       bool create);
 

@@ -90,6 +90,7 @@ int init(const QString& directory) {
 template <typename Change>
 void inTransaction(const QString& uri, Change change) {
     server::postgres::Connection connection(uri);
+    server::postgres::keepStatementsOutOfLog(connection);
     connection.exec("BEGIN");
     change(connection);
     connection.exec("COMMIT");
@@ -106,8 +107,8 @@ int passwdOnServer(const QString& uri, const QString& login, bool create) {
             throw std::runtime_error(
                 qPrintable(QStringLiteral("login %1 already exists").arg(name)));
         server::postgres::setLoginPassword(
-            connection, name, admin::readNewPassword(QStringLiteral("password of %1").arg(name)),
-            create);
+            connection, name,
+            password_input::readNewPassword(QStringLiteral("password of %1").arg(name)), create);
     });
     std::printf("%s of login %s\n", create ? "Created with a password" : "New password stored",
                 qPrintable(name));
@@ -124,8 +125,9 @@ int passwd(const QString& directory, const QString& login, bool create) {
             qPrintable(QStringLiteral("no login %1 (add it with --create)").arg(name)));
     if (exists && create)
         throw std::runtime_error(qPrintable(QStringLiteral("login %1 already exists").arg(name)));
-    server::setLoginPassword(server.handle(), name,
-                             admin::readNewPassword(QStringLiteral("password of %1").arg(name)));
+    server::setLoginPassword(
+        server.handle(), name,
+        password_input::readNewPassword(QStringLiteral("password of %1").arg(name)));
     std::printf("%s of login %s\n", create ? "Created with a password" : "New password stored",
                 qPrintable(name));
     return 0;
@@ -137,7 +139,7 @@ int rolePasswd(const QString& directory) {
         inTransaction(directory, [&](server::postgres::Connection& connection) {
             server::postgres::setRolePassword(
                 connection, role,
-                admin::readNewPassword(QStringLiteral("password of role %1").arg(role)));
+                password_input::readNewPassword(QStringLiteral("password of role %1").arg(role)));
         });
         std::printf("New password stored for role %s\n", server::kApplicationRole);
         return 0;
@@ -145,7 +147,7 @@ int rolePasswd(const QString& directory) {
     ExistingServer server(directory);
     server::setRolePassword(
         server.handle(), role,
-        admin::readNewPassword(QStringLiteral("password of role %1").arg(role)));
+        password_input::readNewPassword(QStringLiteral("password of role %1").arg(role)));
     std::printf("New password stored for role %s\n", server::kApplicationRole);
     return 0;
 }
@@ -157,6 +159,11 @@ int check(const QString& directory) {
     const QStringList problems = server::checkServer(directory);
     if (problems.isEmpty()) {
         std::printf("%s: every schema file is whole\n", qPrintable(directory));
+        // Whole, and still read: a snapshot, a backup or a full disk is not damage.
+        const QString unwritable = server::writeProblem(directory);
+        if (!unwritable.isEmpty())
+            std::printf("%s: cannot be written (%s)\n", qPrintable(directory),
+                        qPrintable(unwritable));
         return 0;
     }
     std::printf("%s is damaged:\n", qPrintable(directory));

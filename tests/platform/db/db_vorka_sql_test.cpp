@@ -90,7 +90,7 @@ protected:
                const QString& server = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VORKA_USER"), QStringLiteral("TESTER"));
-        env.insert(QStringLiteral("VORKA_PASSWORD"), QStringLiteral("pw-test"));
+        env.insert(QStringLiteral("VORKA_PASSWORD"), password);
         p.setProcessEnvironment(env);
         p.start(
             QStringLiteral(VORKA_SQL_PATH),
@@ -116,6 +116,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    QString password = QStringLiteral("pw-test");  // the login's, from VORKA_PASSWORD
 };
 
 TEST_F(DbVorkaSqlTool, PrintsTsvReportsErrorsWithLinesAndGoesOn) {
@@ -144,10 +145,9 @@ TEST_F(DbVorkaSqlTool, PrintsTsvReportsErrorsWithLinesAndGoesOn) {
 
 TEST_F(DbVorkaSqlTool, RefusesAWrongLoginWithoutShowingThePassword) {
     QString out, err;
+    password = QStringLiteral("Wrong-Secret-1");
     const int rc = run(QStringLiteral("select 1 from dual;"),
-                       {QStringLiteral("--user"), QStringLiteral("TESTER"),
-                        QStringLiteral("--password"), QStringLiteral("Wrong-Secret-1")},
-                       &out, &err);
+                       {QStringLiteral("--user"), QStringLiteral("TESTER")}, &out, &err);
     EXPECT_EQ(rc, 2);
     EXPECT_TRUE(err.contains(QStringLiteral("ORA-01017"))) << qPrintable(err);
     EXPECT_FALSE(err.contains(QStringLiteral("Wrong-Secret-1")));
