@@ -215,10 +215,11 @@ TEST_F(ServerClock, SysdateIsTheLocalClockMovedByTheServersOffset) {
         }
         // An open connection sees the new offset at its next statement, as a server clock.
         EXPECT_LE(std::abs(sysdateLead() - offset), 3);
-        // Anonymous blocks read the same clock.
-        exec("DELETE VORKA.T_CLOCK");
-        exec("BEGIN INSERT INTO VORKA.T_CLOCK VALUES (SYSDATE); END;");
-        const QDateTime stored = scalar("SELECT D FROM VORKA.T_CLOCK").toDateTime();
+        // Anonymous blocks read the same clock (a table of the test's own, which the
+        // administrator writes).
+        administratorExec("DELETE VORKA.T_CLOCK");
+        administratorExec("BEGIN INSERT INTO VORKA.T_CLOCK VALUES (SYSDATE); END;");
+        const QDateTime stored = administratorScalar("SELECT D FROM VORKA.T_CLOCK").toDateTime();
         EXPECT_LE(std::abs(QDateTime::currentDateTime().secsTo(stored) - offset), 3);
     }
 }
