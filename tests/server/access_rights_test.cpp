@@ -29,7 +29,13 @@ protected:
 constexpr const char* kRefused = "ORA-01031: insufficient privileges";
 
 TEST_P(AccessRights, LoginIsRefusedWhatTheRoleDoesNotGrant) {
+    // A row in every table read below: PostgreSQL asks the policy only of a table with rows.
     insert("VORKA_VEN.ENTIDADE", {{"ID_ENTIDADE", 1}, {"CODIGO_ENTIDADE", 1}, {"NOME", "Rota"}});
+    insert("VORKA_FIS.EMPRESA", {{"CODIGO_EMPRESA", 1}, {"RAZAO_SOCIAL", "Frigorífico"}});
+    insert(
+        "VORKA_FIS.NOTA_FISCAL",
+        {{"NUMERO_NOTA", 12}, {"ID_ORDEM_COMPRA_GADO", 1}, {"TIPO_NOTA", "E"}, {"SITUACAO", "N"}});
+    insert("VORKA_FIS.LOG_CONTABILIZACAO", {{"USUARIO", "OUTRO"}, {"DESCRICAO_ERRO", "x"}});
     // A second session of the same login that never ran SET ROLE.
     db::Database withoutRole(QStringLiteral("Without_Role"));
     withoutRole.setParams(connectionParams(kUser, kPassword));
@@ -45,6 +51,11 @@ TEST_P(AccessRights, LoginIsRefusedWhatTheRoleDoesNotGrant) {
          "UPDATE VORKA.USUARIO_BANCO SET HASH_SENHA = (SELECT HASH_SENHA FROM "
          "VORKA.USUARIO_BANCO WHERE LOGIN = 'TESTE') WHERE LOGIN = 'BOSS'"},
         {"read the logins", "Data_Base", "SELECT LOGIN FROM VORKA.USUARIO_BANCO"},
+        {"count the logins", "Data_Base", "SELECT COUNT(*) N FROM VORKA.USUARIO_BANCO"},
+        // PostgreSQL does not resolve a bare name into the server's schemas (ORA-00942);
+        // SQLite looks in every attached schema.
+        {"count the logins by their bare name", "Data_Base",
+         "SELECT COUNT(*) N FROM USUARIO_BANCO"},
         {"lock everyone out", "Data_Base", "DELETE FROM VORKA.USUARIO_BANCO"},
         {"add a login", "Data_Base",
          "INSERT INTO VORKA.USUARIO_BANCO (LOGIN, HASH_SENHA) VALUES ('OUTRO', 'x')"},
@@ -75,8 +86,12 @@ TEST_P(AccessRights, LoginIsRefusedWhatTheRoleDoesNotGrant) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.attempt);
-        EXPECT_EQ(errorOf(QString::fromLatin1(c.alias), QString::fromLatin1(c.sql)).toStdString(),
-                  kRefused);
+        const QString error = errorOf(QString::fromLatin1(c.alias), QString::fromLatin1(c.sql));
+        const bool bareName = !QByteArray(c.sql).contains('.');
+        if (bareName && server() == Server::Postgres)
+            EXPECT_TRUE(error.startsWith(QLatin1String("ORA-00942"))) << error.toStdString();
+        else
+            EXPECT_EQ(error.toStdString(), kRefused);
     }
 
     // What the role grants still works, the catalogue answers through its function with or

@@ -147,7 +147,10 @@ TEST_F(PostgresServer, LoginHasTheRightsTheStatementsNeedAndNoMore) {
     };
     for (const QByteArray& sql : refused) EXPECT_NE(failure(*user, sql), QString()) << sql.data();
 
-    // Without the role, or with a mark the login made itself, the tables read nothing.
+    // Without the role, or with a mark the login made itself, the tables read nothing (the
+    // policy is asked once a table has a row).
+    superuser()->exec(
+        "INSERT INTO vorka_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'A')");
     auto withoutRole = login();
     withoutRole->exec("CREATE TEMPORARY TABLE vorka_papel_ativo ()");
     EXPECT_EQ(failure(*withoutRole, "SELECT count(*) FROM vorka_fis.empresa"),

@@ -43,6 +43,14 @@ void bind(db::Query& query, const Binds& binds) {
     }
 }
 
+void enableRole(const QString& alias) {
+    db::Query query;
+    query.setDatabaseName(alias);
+    query.setSql({QStringLiteral("SET ROLE VORKA_USER IDENTIFIED BY :password")});
+    query.paramByName(QStringLiteral("password")).setAsString(QString::fromLatin1(kRolePassword));
+    query.execSQL();
+}
+
 std::string serverLabel(const ::testing::TestParamInfo<Server>& info) {
     return info.param == Server::Embedded ? "Embedded" : "Postgres";
 }
@@ -61,9 +69,7 @@ void ServerTest::SetUp() {
     database_ = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
     database_->setParams(connectionParams(kUser, kPassword));
     database_->open();
-    // As the plug-in does: the role's grants hold once it is enabled.
-    exec(QStringLiteral("SET ROLE VORKA_USER IDENTIFIED BY :password"),
-         {{QStringLiteral("password"), QString::fromLatin1(kRolePassword)}});
+    enableRole(database_->alias());
 }
 
 void ServerTest::TearDown() {

@@ -89,6 +89,10 @@ std::string serverLabel(const ::testing::TestParamInfo<Server>& info);
 
 void bind(db::Query& query, const Binds& binds);
 
+// SET ROLE VORKA_USER with the test's role password on the database `alias`, as the plug-in
+// does after connecting: the tables the role grants are read from then on.
+void enableRole(const QString& alias);
+
 // The lines of server/statements/<name>, the statements as the report defines them.
 QStringList statement(const QString& name);
 

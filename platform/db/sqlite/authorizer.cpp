@@ -65,6 +65,13 @@ int authorizeTable(const AccessControl& access, int action, const char* table, c
                    const char* accessor) {
     if (isMain(database)) return SQLITE_DENY;
     const unsigned privilege = privilegeOf(action);
+    if (!database) {
+        // An unqualified name: a server table if a schema holds it, else the session's own.
+        const QString schema = access.schemaOf(upper(table));
+        if (schema.isEmpty()) return SQLITE_OK;
+        const QByteArray schemaName = schema.toUtf8();
+        return authorizeTable(access, action, table, schemaName.constData(), accessor);
+    }
     if (isTemp(database)) {
         // Session tables and DUAL are the session's own; a row policy's view is reached with
         // the rights on its table.

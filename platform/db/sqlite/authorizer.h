@@ -37,11 +37,20 @@ public:
 
     const SessionState& state() const { return *state_; }
 
+    // The schema an unqualified table name resolves to (the first attached schema holding
+    // it), or empty; set once the schemas are attached. SQLite names the schema as written
+    // when a statement reads no column of a table ("SELECT COUNT(*) FROM T").
+    void setTableSchemas(QHash<QString, QString> schemaOfTable) {
+        schemaOfTable_ = std::move(schemaOfTable);
+    }
+    QString schemaOf(const QString& table) const { return schemaOfTable_.value(table); }
+
 private:
     const SessionState* state_;
     QHash<QString, unsigned> role_;        // "SCHEMA.TABLE" or "SCHEMA.*"
     QHash<QString, unsigned> everyLogin_;  // the same, granted without the role
     std::vector<TableGrant> ownRows_;
+    QHash<QString, QString> schemaOfTable_;  // table name -> schema, both in capitals
 };
 
 // Turns defensive mode on, extension loading and fts3_tokenizer off, and installs the

@@ -253,6 +253,27 @@ QStringList columnNames(sqlite3* db, const QString& dotted) {
     return names;
 }
 
+// Every table name of `schemas` and the first of them that holds it, as SQLite resolves an
+// unqualified name, in capitals.
+QHash<QString, QString> tableSchemas(sqlite3* db, const QStringList& schemas) {
+    QHash<QString, QString> schemaOf;
+    for (const QString& schema : schemas) {
+        StatementPtr tables;
+        const QByteArray sql =
+            QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type IN ('table', 'view')")
+                .arg(quotedIdentifier(schema))
+                .toUtf8();
+        if (prepareStatement(db, sql.constData(), -1, 0, tables) != SQLITE_OK) throwSqliteError(db);
+        while (sqlite3_step(tables.get()) == SQLITE_ROW) {
+            const QString name = QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(tables.get(), 0)));
+            if (!schemaOf.contains(name.toUpper()))
+                schemaOf.insert(name.toUpper(), schema.toUpper());
+        }
+    }
+    return schemaOf;
+}
+
 // A row policy: the login reaches the table only through a view of its own rows, under the
 // table's dotted name in the connection's temporary database, and deletes through it.
 void createOwnRowsView(sqlite3* db, const TableGrant& grant, const QString& user) {
@@ -321,6 +342,7 @@ std::unique_ptr<driver::Connection> openServer(const QString& directory,
         }
     }
     handle->access = std::make_unique<AccessControl>(&state, grants);
+    handle->access->setTableSchemas(tableSchemas(db, ext ? ext->schemaNames() : QStringList()));
     // Declared lengths hold wherever the connection may write.
     const AccessControl& access = *handle->access;
     enforceDeclaredLengths(db, ext ? ext->schemaNames() : QStringList(),
