@@ -48,9 +48,10 @@ $$;
 
 -- VORKA.PKG_ERRO.MENSAGEM_ERRO(message): the catalogue text of the longest key found in the
 -- message (ties by key in byte order); otherwise the text of an application error
--- (ORA-20nnn: text, up to the end of its line); otherwise the message itself.
+-- (ORA-20nnn: text, up to the end of its line); otherwise the message itself. The catalogue
+-- is readable only through this function, with or without the role.
 CREATE OR REPLACE FUNCTION vorka.pkg_erro__mensagem_erro(p_mensagem text)
-RETURNS text LANGUAGE plpgsql STABLE AS $$
+RETURNS text LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     v_texto text;
     v_aplicacao text[];
@@ -152,6 +153,25 @@ BEGIN
             format('ORA-01979: missing or invalid password for role ''%s''', v_papel);
     END IF;
     PERFORM set_config('vorka.papel', v_papel, false);
+    -- The session's mark of the enabled role: a temporary table owned by this procedure's
+    -- owner, which the login can neither make nor remove (vorka.papel_ativo).
+    CREATE TEMPORARY TABLE IF NOT EXISTS vorka_papel_ativo ();
+END
+$$;
+
+-- True once the session has enabled the role with vorka.set_role; otherwise raises ORA-01031.
+-- Every table the role grants has a row policy that asks it (rights of the logins).
+CREATE OR REPLACE FUNCTION vorka.papel_ativo()
+RETURNS boolean LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    PERFORM 1 FROM pg_catalog.pg_class c
+     WHERE c.relnamespace = pg_catalog.pg_my_temp_schema()
+       AND c.relname = 'vorka_papel_ativo'
+       AND c.relowner = (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = current_user);
+    IF NOT FOUND THEN
+        RAISE EXCEPTION USING MESSAGE = 'ORA-01031: insufficient privileges', ERRCODE = '42501';
+    END IF;
+    RETURN true;
 END
 $$;
 

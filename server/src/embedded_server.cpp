@@ -4,6 +4,7 @@
 #include "procedures.h"
 #include "schema.h"
 #include "security.h"
+#include "server/access_rights.h"
 
 namespace server {
 namespace {
@@ -33,6 +34,8 @@ public:
     }
 
     QStringList parameterlessFunctions() const override { return parameterlessFunctionNames(); }
+
+    std::vector<db::sqlite::TableGrant> tableGrants() const override { return loginGrants(); }
 
     QDateTime currentTime(sqlite3* db) override { return serverTime(db); }
 

@@ -184,6 +184,20 @@ int onTrace(unsigned event, void* context, void*, void*) {
     return 0;
 }
 
+// Runs a package function as the server's own code: its statements reach the server's tables
+// whatever the login's grants. A function that reads what the role grants needs the role
+// enabled, as its PostgreSQL form (run with the caller's rights) does; the error catalogue's
+// is open to every login, as a SECURITY DEFINER routine.
+enum class Reads { RoleData, Catalogue };
+template <void (*Function)(sqlite3_context*, int, sqlite3_value**), Reads reads>
+void asServerCode(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    db::sqlite::SessionState& state = *contextOf(ctx)->state;
+    if (reads == Reads::RoleData && !state.roleEnabled && !state.administrator)
+        return sqlite3_result_error(ctx, db::sqlite::kInsufficientPrivileges, -1);
+    const db::sqlite::ServerCodeScope serverCode(state);
+    Function(ctx, argc, argv);
+}
+
 struct FunctionEntry {
     const char* name;
     int arguments;
@@ -191,10 +205,12 @@ struct FunctionEntry {
 };
 
 constexpr FunctionEntry kFunctions[] = {
-    {"VORKA_PEC.PKG_ORDEM_COMPRA_GADO.NOTAS_FISCAIS_ENTRADA", 1, invoiceNumbers},
-    {"VORKA_PEC.PKG_PROPRIEDADE_RURAL_DISTANC.DISTANCIA_PROPRIEDADE_RURAL", 3, propertyDistance},
+    {"VORKA_PEC.PKG_ORDEM_COMPRA_GADO.NOTAS_FISCAIS_ENTRADA", 1,
+     asServerCode<invoiceNumbers, Reads::RoleData>},
+    {"VORKA_PEC.PKG_PROPRIEDADE_RURAL_DISTANC.DISTANCIA_PROPRIEDADE_RURAL", 3,
+     asServerCode<propertyDistance, Reads::RoleData>},
     {"VORKA.PKG_VORKA.GET_EMPRESA", 0, currentCompany},
-    {"VORKA.PKG_ERRO.MENSAGEM_ERRO", 1, errorMessage},
+    {"VORKA.PKG_ERRO.MENSAGEM_ERRO", 1, asServerCode<errorMessage, Reads::Catalogue>},
 };
 
 }  // namespace
@@ -219,6 +235,7 @@ QStringList parameterlessFunctionNames() {
 
 qint64 storedClockOffset(sqlite3* db) {
     if (ConnectionContext* context = contextOf(db)) {
+        const db::sqlite::ServerCodeScope serverCode(*context->state);
         if (!context->clock &&
             db::sqlite::prepareStatement(db, kClockOffsetSql, -1, SQLITE_PREPARE_PERSISTENT,
                                          context->clock) != SQLITE_OK)

@@ -18,6 +18,36 @@ constexpr int kPbkdf2Length = 32;
 // 50,000, and a row edited by hand must not stall a login.
 constexpr int kMaxPbkdf2Iterations = 10'000'000;
 
+// Argon2id strings are checked only at costs near the one this server writes
+// (HashCost::standard(): t=2, m=64 MiB, p=1): a row edited to t=200 made every login take 5 s,
+// and m=2097152 took 2 GiB. Four times the standard cost leaves room for a stronger setting.
+constexpr unsigned long long kCostFactor = 4;
+constexpr unsigned long long kMaxArgon2Passes = kCostFactor * crypto_pwhash_OPSLIMIT_INTERACTIVE;
+constexpr unsigned long long kMaxArgon2KiB =
+    kCostFactor * crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024;
+constexpr unsigned long long kMaxArgon2Lanes = kCostFactor;
+
+// Whether an Argon2id string's parameters ("$argon2id$v=19$m=65536,t=2,p=1$...") are well
+// formed and within the bounds above.
+bool argon2CostWithinBounds(const QByteArray& stored) {
+    const QList<QByteArray> fields = stored.split('$');
+    // "", "argon2id", "v=19", "m=..,t=..,p=..", salt, hash
+    if (fields.size() != 6 || fields[2] != "v=19") return false;
+    const QList<QByteArray> costs = fields[3].split(',');
+    if (costs.size() != 3) return false;
+    const char* names[] = {"m=", "t=", "p="};
+    const unsigned long long bounds[] = {kMaxArgon2KiB, kMaxArgon2Passes, kMaxArgon2Lanes};
+    for (int i = 0; i < 3; ++i) {
+        if (!costs[i].startsWith(names[i])) return false;
+        const QByteArray digits = costs[i].mid(2);
+        bool ok = false;
+        const unsigned long long value = digits.toULongLong(&ok);
+        if (!ok || digits.isEmpty() || digits.size() > 12 || value < 1 || value > bounds[i])
+            return false;
+    }
+    return true;
+}
+
 void initialiseLibrary() {
     static const bool ready = sodium_init() >= 0;
     if (!ready) throw db::Error(QStringLiteral("The password hashing library failed to start"));
@@ -85,6 +115,11 @@ PasswordCheck checkPassword(const QString& password, const QByteArray& stored) {
         // The library reads a NUL-terminated string shorter than its buffer.
         if (stored.size() >= qsizetype(crypto_pwhash_STRBYTES) || stored.contains('\0'))
             return PasswordCheck::Wrong;
+        if (!argon2CostWithinBounds(stored)) {
+            // Refused as a wrong password, at the cost of a check of this server's own.
+            spendCheckingWork(password, HashCost::standard());
+            return PasswordCheck::Wrong;
+        }
         return crypto_pwhash_str_verify(stored.constData(), bytes.data(), bytes.size()) == 0
                    ? PasswordCheck::Right
                    : PasswordCheck::Wrong;

@@ -10,6 +10,7 @@
 #include "db/db.h"
 #include "postgres_sql.h"
 #include "schema_sql.h"
+#include "server/access_rights.h"
 
 namespace server::postgres {
 namespace {
@@ -224,6 +225,7 @@ void prepareDatabase(Connection& connection, const Credentials& credentials) {
             row);
     connection.exec(sqlFile("objects").replace("@PGCRYPTO@", pgcryptoSchema(connection)));
     connection.exec(sqlFile("rights"));
+    connection.exec(postgresGrantStatements(kLoginGroup));
 
     const QString login = loginName(credentials.user);
     setLoginPassword(connection, login, credentials.password, !loginExists(connection, login));

@@ -52,11 +52,7 @@ protected:
         server::postgres::initDatabase(cluster.uri(databaseName()),
                                        {kUser, kPassword, kRolePassword});
         // Logins may not write the tables: the month is written as the database's owner.
-        db::Database fill(QStringLiteral("Failures_Fill"));
-        fill.setParams(db::ParamList(QStringList{"SERVER NAME=" + cluster.uri(databaseName())}));
-        fill.open();
-        plugin_test::runScript(fill.alias(), plugin_test::freightFixturePath());
-        fill.close();
+        plugin_test::runScript(cluster.uri(databaseName()), plugin_test::freightFixturePath());
     }
     static void TearDownTestSuite() {
         delete database_;

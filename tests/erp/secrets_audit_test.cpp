@@ -245,20 +245,7 @@ protected:
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         server::provisionServer(serverDir(), {kUser, kLoginSecret, kRoleSecret},
                                 server::HashCost::lowest());
-        db::Database fill(QStringLiteral("Audit_Fill"));
-        fill.setParams(db::ParamList(QStringList{"SERVER NAME=" + serverDir(), "USER NAME=" + kUser,
-                                                 "PASSWORD=" + kLoginSecret}));
-        fill.open();
-        const auto exec = [](const QString& sql, const QString& role = {}) {
-            db::Query query;
-            query.setDatabaseName(QStringLiteral("Audit_Fill"));
-            query.setSql({sql});
-            if (!role.isNull()) query.paramByName(QStringLiteral("password")).setAsString(role);
-            query.execSQL();
-        };
-        exec(QStringLiteral("SET ROLE VORKA_USER IDENTIFIED BY :password"), kRoleSecret);
-        plugin_test::runScript(fill.alias(), plugin_test::freightFixturePath());
-        fill.close();
+        plugin_test::runScript(serverDir(), plugin_test::freightFixturePath());
     }
     static void TearDownTestSuite() {
         delete dir_;

@@ -135,7 +135,8 @@ TEST_F(ServerDemoDataContent, CoversTheReportsCases) {
          "SELECT COUNT(*) FROM VORKA_FIS.LOG_CONTABILIZACAO WHERE USUARIO = 'TESTE'"},
     };
     for (const Check& check : checks)
-        EXPECT_GT(scalar(QString::fromUtf8(check.sql)).toInt(), 0) << check.what;
+        // The administrator reads every table, the accounting log included.
+        EXPECT_GT(administratorScalar(QString::fromUtf8(check.sql)).toInt(), 0) << check.what;
 }
 
 TEST_F(ServerDemoDataContent, TripsOfAMonthAddUp) {

@@ -119,10 +119,8 @@ TEST_P(ServerErrorStatements, RecordListAndClearInconsistencies) {
     EXPECT_EQ(count("VORKA_FIS.INCONSISTENCIA_CONTABILIZACAO"), 0);
     const QString others =
         QStringLiteral("SELECT COUNT(*) FROM VORKA_FIS.LOG_CONTABILIZACAO WHERE USUARIO = 'OUTRO'");
-    if (server() == Server::Embedded)
-        EXPECT_EQ(scalar(others).toInt(), 1);
-    else  // logins do not read the log there; postgres_server_test sees the row stay
-        EXPECT_THROW(scalar(others), db::Error);
+    EXPECT_EQ(administratorScalar(others).toInt(), 1);
+    EXPECT_THROW(scalar(others), db::Error);  // logins do not read the log
     exec(kRecord);  // once cleared, nothing is left to record
     EXPECT_EQ(count("VORKA_FIS.INCONSISTENCIA_CONTABILIZACAO"), 0);
 }

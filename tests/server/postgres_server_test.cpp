@@ -32,6 +32,13 @@ protected:
                                       const QString& password = kPassword) const {
         return std::make_unique<Connection>(superuserUri(), user, password);
     }
+    // A login with the role enabled, as the plug-in connects: the role's grants hold.
+    std::unique_ptr<Connection> loginWithRole(const QString& user = kUser) const {
+        auto connection = login(user);
+        connection->query("CALL vorka.set_role($1, $2)",
+                          {QStringLiteral("VORKA_USER"), kRolePassword});
+        return connection;
+    }
     std::unique_ptr<Connection> superuser() const {
         return std::make_unique<Connection>(superuserUri());
     }
@@ -114,9 +121,9 @@ TEST_F(PostgresServer, LoginNamesAreValidated) {
 }
 
 TEST_F(PostgresServer, LoginHasTheRightsTheStatementsNeedAndNoMore) {
-    auto user = login();
+    auto user = loginWithRole();
     const QByteArray allowed[] = {
-        "SELECT count(*) FROM vorka.mensagem_erro",
+        "SELECT vorka.pkg_erro__mensagem_erro('ORA-01476')",
         "SELECT count(*) FROM vorka_fis.empresa",
         "SELECT count(*) FROM vorka_fis.nota_fiscal",
         "SELECT count(*) FROM vorka_fis.inconsistencia_contabilizacao",
@@ -136,6 +143,7 @@ TEST_F(PostgresServer, LoginHasTheRightsTheStatementsNeedAndNoMore) {
     for (const QByteArray& sql : allowed) EXPECT_EQ(failure(*user, sql), QString()) << sql.data();
 
     const QByteArray refused[] = {
+        "SELECT count(*) FROM vorka.mensagem_erro",
         "SELECT * FROM vorka.papel_banco",
         "SELECT * FROM vorka.usuario_banco",
         "SELECT * FROM vorka.parametro_servidor",
@@ -149,6 +157,15 @@ TEST_F(PostgresServer, LoginHasTheRightsTheStatementsNeedAndNoMore) {
         "ALTER ROLE \"TESTE\" SUPERUSER",
     };
     for (const QByteArray& sql : refused) EXPECT_NE(failure(*user, sql), QString()) << sql.data();
+
+    // Without the role, or with a mark the login made itself, the tables read nothing (the
+    // policy is asked once a table has a row).
+    superuser()->exec(
+        "INSERT INTO vorka_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'A')");
+    auto withoutRole = login();
+    withoutRole->exec("CREATE TEMPORARY TABLE vorka_papel_ativo ()");
+    EXPECT_EQ(failure(*withoutRole, "SELECT count(*) FROM vorka_fis.empresa"),
+              QStringLiteral("ORA-01031: insufficient privileges"));
 }
 
 TEST_F(PostgresServer, PackageFunctionsGiveTheEmbeddedServersResults) {
@@ -159,7 +176,7 @@ TEST_F(PostgresServer, PackageFunctionsGiveTheEmbeddedServersResults) {
         "(99, 1, 'S', 'N'), (77, 1, 'E', 'C'), (5, 2, 'S', 'N');"
         "INSERT INTO vorka_pec.propriedade_rural_distancia VALUES (10, 1, 'A', 120), "
         "(10, 1, 'T', 35.5);");
-    auto user = login();
+    auto user = loginWithRole();
     const struct {
         const char* sql;
         const char* expected;  // "<null>" for NULL; an error's text for a failure
@@ -291,8 +308,8 @@ TEST_F(PostgresServer, AccountingProceduresKeepToTheSessionsLogin) {
     admin->exec(
         "INSERT INTO vorka_fis.log_contabilizacao (usuario, codigo_empresa, chave, especie) "
         "VALUES ('TESTE', 1, 10, 'NF'), ('TESTE', 1, 11, NULL), ('OUTRO', 2, 20, 'NF')");
-    auto mine = login();
-    auto other = login(QStringLiteral("OUTRO"));
+    auto mine = loginWithRole();
+    auto other = loginWithRole(QStringLiteral("OUTRO"));
     mine->exec("CALL vorka_fis.pkg_inconsistencia_contabil__grava_inconsistencia()");
     mine->exec("CALL vorka_fis.pkg_inconsistencia_contabil__grava_inconsistencia()");  // no repeats
     other->exec("CALL vorka_fis.pkg_inconsistencia_contabil__grava_inconsistencia()");

@@ -65,20 +65,17 @@ TEST_P(ServerStatementRobustness, OddBoundValuesAreData) {
 
 TEST_P(ServerStatementRobustness, FailingStatementLeavesDataAsItWas) {
     const qint64 before = count("VORKA_VEN.ENTIDADE");
-    // The second row violates the unique public code after the first was inserted. Logins on
-    // PostgreSQL may not write the master tables at all, which leaves them as they were too.
+    // The second row violates the unique public code after the first was inserted (data is
+    // loaded by the administrator; logins may not write the master tables at all).
     QString message;
     try {
-        exec(
+        administratorExec(
             "INSERT INTO VORKA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME) "
             "SELECT ID_ENTIDADE + 1000, 9000 + 0 * ID_ENTIDADE, NOME FROM VORKA_VEN.ENTIDADE");
     } catch (const db::Error& error) {
         message = error.message();
     }
-    EXPECT_TRUE(message.startsWith(server() == Server::Embedded
-                                       ? QLatin1String("ORA-00001")
-                                       : QLatin1String("ORA-01031")))
-        << qPrintable(message);
+    EXPECT_TRUE(message.startsWith(QLatin1String("ORA-00001"))) << qPrintable(message);
     EXPECT_EQ(count("VORKA_VEN.ENTIDADE"), before);
 
     // A block whose second step fails undoes its first.
@@ -135,11 +132,10 @@ TEST_F(ServerRobustness, MissingOrDamagedServerDirectory) {
 TEST_F(ServerRobustness, ServerFilesAreReadableByTheirOwnerOnly) {
     const QString created = directory() + QStringLiteral("/new/server");
     server::provisionServer(created, {kUser, kPassword, kRolePassword}, server::HashCost::lowest());
+    db::Session& session = db::Session::defaultSession();
+    const db::Handle handle = session.openAdministrator(created);
     db::Database other(QStringLiteral("Owner_Only"));
-    other.setParams(db::ParamList({QStringLiteral("SERVER NAME=") + created,
-                                   QStringLiteral("USER NAME=") + kUser,
-                                   QStringLiteral("PASSWORD=") + kPassword}));
-    other.open();
+    other.attach(handle);
     db::Query query;
     query.setDatabaseName(QStringLiteral("Owner_Only"));
     query.setSql({QStringLiteral("DELETE VORKA.MENSAGEM_ERRO WHERE CHAVE = 'ORA-01476'")});
@@ -155,7 +151,8 @@ TEST_F(ServerRobustness, ServerFilesAreReadableByTheirOwnerOnly) {
     EXPECT_TRUE(files.contains(QStringLiteral("vorka_pec.db")));
     for (const QString& name : files)
         EXPECT_EQ(modeOf(created + QLatin1Char('/') + name), 0600u) << name.toStdString();
-    other.close();
+    other.detach();
+    session.close(handle);
 }
 
 }  // namespace

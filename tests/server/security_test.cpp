@@ -55,6 +55,16 @@ TEST(ServerPasswordHash, ChecksEachStoredForm) {
         {"Açaí 123", QByteArray(argon).replace("$argon2id$", "$argon2i$"), PasswordCheck::Wrong},
         {"", "", PasswordCheck::Wrong},
         {"x", "$2b$10$abcdefghijklmnopqrstuv", PasswordCheck::Wrong},
+        // Argon2id costs beyond four times the server's own are refused, not run: t=200 made
+        // every login take 5 s, m=2097152 took 2 GiB.
+        {"Açaí 123", server::hashPassword(QStringLiteral("Açaí 123"), {8, 8192}),
+         PasswordCheck::Right},
+        {"Açaí 123", server::hashPassword(QStringLiteral("Açaí 123"), {9, 8192}),
+         PasswordCheck::Wrong},
+        {"Açaí 123", QByteArray(argon).replace("$m=8,", "$m=2097152,"), PasswordCheck::Wrong},
+        {"Açaí 123", QByteArray(argon).replace(",p=1$", ",p=5$"), PasswordCheck::Wrong},
+        {"Açaí 123", QByteArray(argon).replace("$v=19$", "$v=16$"), PasswordCheck::Wrong},
+        {"Açaí 123", QByteArray(argon).replace("$m=8,", "$m=+8,"), PasswordCheck::Wrong},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored.toStdString());
@@ -102,25 +112,25 @@ TEST_P(ServerLogins, LoginsAreChecked) {
 }
 
 TEST_F(ServerSecurity, OnlyArgon2idStringsAreStored) {
+    // Logins may not read these tables: the administrator does.
     for (const QString& table :
          {QStringLiteral("VORKA.USUARIO_BANCO"), QStringLiteral("VORKA.PAPEL_BANCO")}) {
-        auto all = open({"SELECT * FROM " + table});
-        const auto stored = rows(*all);
-        ASSERT_EQ(stored.size(), 1u) << table.toStdString();
-        EXPECT_TRUE(stored[0].value("HASH_SENHA").toString().startsWith("$argon2id$"));
-        for (const QVariant& value : stored[0]) {
-            EXPECT_FALSE(value.toString().contains(QLatin1String(kPassword)));
-            EXPECT_FALSE(value.toString().contains(QLatin1String(kRolePassword)));
-        }
+        SCOPED_TRACE(table.toStdString());
+        ASSERT_EQ(administratorScalar("SELECT COUNT(*) FROM " + table).toLongLong(), 1);
+        const QString hash = administratorScalar("SELECT HASH_SENHA FROM " + table).toString();
+        EXPECT_TRUE(hash.startsWith("$argon2id$"));
+        for (const char* secret : {kPassword, kRolePassword})
+            EXPECT_FALSE(hash.contains(QLatin1String(secret)));
     }
     // Changing a password keeps a login inactive.
-    exec("UPDATE VORKA.USUARIO_BANCO SET ATIVO = 'N'");
+    administratorExec("UPDATE VORKA.USUARIO_BANCO SET ATIVO = 'N'");
     {
         server::ServerFiles files(directory());
         server::setLoginPassword(files.handle(), kUser, QStringLiteral("outra"),
                                  server::HashCost::lowest());
     }
-    EXPECT_EQ(scalar("SELECT ATIVO FROM VORKA.USUARIO_BANCO").toString(), QStringLiteral("N"));
+    EXPECT_EQ(administratorScalar("SELECT ATIVO FROM VORKA.USUARIO_BANCO").toString(),
+              QStringLiteral("N"));
 }
 
 // The two tables of logins and the keyed tables as servers made them before hash strings and
@@ -200,12 +210,22 @@ TEST(ServerUpgrade, OlderServerAcceptsItsLoginsAndKeepsArgon2idStringsOnly) {
         connect("OUTRO", "password", "Other_Login")->close();
 
         // Rows of the rebuilt tables are kept; a key left out continues after the highest.
+        {
+            db::Session& session = db::Session::defaultSession();
+            const db::Handle handle = session.openAdministrator(dir.path());
+            db::Database administrator(QStringLiteral("Older_Server_Administrator"));
+            administrator.attach(handle);
+            db::Query insert;
+            insert.setDatabaseName(administrator.alias());
+            insert.setSql(
+                {"INSERT INTO VORKA_PEC.ITEM_RECEBIMENTO_GADO (ID_RECEBIMENTO_GADO, "
+                 "ID_ESPECIE_GADO, QUANTIDADE) VALUES (2, 1, 10)"});
+            insert.execSQL();
+            administrator.detach();
+            session.close(handle);
+        }
         db::Query items;
         items.setDatabaseName(QStringLiteral("Older_Server"));
-        items.setSql(
-            {"INSERT INTO VORKA_PEC.ITEM_RECEBIMENTO_GADO (ID_RECEBIMENTO_GADO, "
-             "ID_ESPECIE_GADO, QUANTIDADE) VALUES (2, 1, 10)"});
-        items.execSQL();
         items.setSql(
             {"SELECT ID_ITEM_RECEBIMENTO_GADO I, QUANTIDADE Q, PESO_MEDIO P FROM "
              "VORKA_PEC.ITEM_RECEBIMENTO_GADO ORDER BY 1"});

@@ -63,6 +63,7 @@ TEST(ServerCreate, BuildsBesideAndMovesIntoPlace) {
     database.setParams(db::ParamList({"SERVER NAME=" + target, QStringLiteral("USER NAME=") + kUser,
                                       QStringLiteral("PASSWORD=") + kPassword}));
     ASSERT_NO_THROW(database.open());
+    enableRole(database.alias());
     db::Query query;
     query.setDatabaseName(QStringLiteral("Created_Server"));
     query.setSql({"SELECT RAZAO_SOCIAL FROM VORKA_FIS.EMPRESA"});
@@ -174,7 +175,10 @@ TEST_F(ServerKeys, AssignedLikeASequenceWhenLeftOut) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
         const QString table = QString::fromLatin1(c.table), key = QString::fromLatin1(c.key);
-        auto highest = [&] { return scalar("SELECT MAX(" + key + ") FROM " + table).toLongLong(); };
+        // Keys are the loader's business: the administrator loads and reads them.
+        auto highest = [&] {
+            return administratorScalar("SELECT MAX(" + key + ") FROM " + table).toLongLong();
+        };
         insert(table, c.columns);
         EXPECT_EQ(highest(), 1);
         Binds withKey = c.columns;
@@ -183,10 +187,10 @@ TEST_F(ServerKeys, AssignedLikeASequenceWhenLeftOut) {
         insert(table, c.columns);
         EXPECT_EQ(highest(), 41);
         // As a sequence, a deleted highest key is not handed out again.
-        exec("DELETE FROM " + table + " WHERE " + key + " = 41");
+        administratorExec("DELETE FROM " + table + " WHERE " + key + " = 41");
         insert(table, c.columns);
         EXPECT_EQ(highest(), 42);
-        EXPECT_EQ(count(table), 3);
+        EXPECT_EQ(administratorScalar("SELECT COUNT(*) FROM " + table).toLongLong(), 3);
     }
 }
 
@@ -215,10 +219,11 @@ TEST_F(ServerClock, SysdateIsTheLocalClockMovedByTheServersOffset) {
         }
         // An open connection sees the new offset at its next statement, as a server clock.
         EXPECT_LE(std::abs(sysdateLead() - offset), 3);
-        // Anonymous blocks read the same clock.
-        exec("DELETE VORKA.T_CLOCK");
-        exec("BEGIN INSERT INTO VORKA.T_CLOCK VALUES (SYSDATE); END;");
-        const QDateTime stored = scalar("SELECT D FROM VORKA.T_CLOCK").toDateTime();
+        // Anonymous blocks read the same clock (a table of the test's own, which the
+        // administrator writes).
+        administratorExec("DELETE VORKA.T_CLOCK");
+        administratorExec("BEGIN INSERT INTO VORKA.T_CLOCK VALUES (SYSDATE); END;");
+        const QDateTime stored = administratorScalar("SELECT D FROM VORKA.T_CLOCK").toDateTime();
         EXPECT_LE(std::abs(QDateTime::currentDateTime().secsTo(stored) - offset), 3);
     }
 }

@@ -43,6 +43,14 @@ void bind(db::Query& query, const Binds& binds) {
     }
 }
 
+void enableRole(const QString& alias) {
+    db::Query query;
+    query.setDatabaseName(alias);
+    query.setSql({QStringLiteral("SET ROLE VORKA_USER IDENTIFIED BY :password")});
+    query.paramByName(QStringLiteral("password")).setAsString(QString::fromLatin1(kRolePassword));
+    query.execSQL();
+}
+
 std::string serverLabel(const ::testing::TestParamInfo<Server>& info) {
     return info.param == Server::Embedded ? "Embedded" : "Postgres";
 }
@@ -61,12 +69,44 @@ void ServerTest::SetUp() {
     database_ = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
     database_->setParams(connectionParams(kUser, kPassword));
     database_->open();
+    enableRole(database_->alias());
 }
 
 void ServerTest::TearDown() {
     if (database_) database_->close();
     database_.reset();
+    administrator_.reset();
+    if (administratorHandle_ != 0) db::Session::defaultSession().close(administratorHandle_);
+    administratorHandle_ = 0;
     owner_.reset();
+}
+
+db::Database& ServerTest::administrator() {
+    if (!administrator_) {
+        const QString server = this->server() == Server::Postgres
+                                   ? testsupport::PgCluster::shared().uri(postgresDatabase_)
+                                   : dir_.path();
+        administratorHandle_ = db::Session::defaultSession().openAdministrator(server);
+        administrator_ = std::make_unique<db::Database>(QStringLiteral("Data_Base_Administrator"));
+        administrator_->attach(administratorHandle_);
+    }
+    return *administrator_;
+}
+
+void ServerTest::administratorExec(const QString& sql, const Binds& binds) {
+    db::Query query;
+    query.setDatabaseName(administrator().alias());
+    query.setSql({sql});
+    bind(query, binds);
+    query.execSQL();
+}
+
+QVariant ServerTest::administratorScalar(const QString& sql) {
+    db::Query query;
+    query.setDatabaseName(administrator().alias());
+    query.setSql({sql});
+    query.open();
+    return query.eof() ? QVariant() : query.field(0).value();
 }
 
 db::ParamList ServerTest::connectionParams(const QString& user, const QString& password) const {
@@ -137,9 +177,13 @@ void ServerTest::insert(const QString& table, const Binds& columns) {
         names << column.first;
         params << QLatin1Char(':') + column.first;
     }
-    exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-             .arg(table, names.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))),
-         columns);
+    const QString sql =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(table, names.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
+    if (table.compare(QLatin1String("VORKA.VORKA_SESSION"), Qt::CaseInsensitive) == 0)
+        exec(sql, columns);
+    else
+        administratorExec(sql, columns);
 }
 
 std::unique_ptr<db::Query> ServerTest::open(const QStringList& lines, const Binds& binds) {

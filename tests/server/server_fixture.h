@@ -48,9 +48,12 @@ protected:
 
     void exec(const QStringList& lines, const Binds& binds = {});
     void exec(const QString& sql, const Binds& binds = {}) { exec(QStringList{sql}, binds); }
-    // As the server's owner on PostgreSQL, whose logins may not write the tables; the session
-    // table belongs to the test's own connection and is written through it.
+    // As the server's administrator, since logins may not write the tables (vorka-admin sql);
+    // the session table belongs to the test's own connection and is written through it.
     void insert(const QString& table, const Binds& columns);
+    // Runs one Oracle-dialect statement as the server's administrator (vorka-admin sql).
+    void administratorExec(const QString& sql, const Binds& binds = {});
+    QVariant administratorScalar(const QString& sql);
     std::unique_ptr<db::Query> open(const QStringList& lines, const Binds& binds = {});
     QVariant scalar(const QString& sql, const Binds& binds = {});
     qint64 count(const QString& table);
@@ -61,10 +64,13 @@ protected:
 
 private:
     void adminExec(const QByteArray& sql, const QStringList& params);
+    db::Database& administrator();  // opened on first use
 
     QTemporaryDir dir_;
     QString postgresDatabase_;
     std::shared_ptr<server::postgres::Connection> owner_;  // the database owner's, on first use
+    std::unique_ptr<db::Database> administrator_;          // on first use
+    db::Handle administratorHandle_ = 0;
     std::unique_ptr<db::Database> database_;
 };
 
@@ -82,6 +88,10 @@ std::string serverLabel(const ::testing::TestParamInfo<Server>& info);
                              ::testing::Values(Server::Embedded, Server::Postgres), serverLabel)
 
 void bind(db::Query& query, const Binds& binds);
+
+// SET ROLE VORKA_USER with the test's role password on the database `alias`, as the plug-in
+// does after connecting: the tables the role grants are read from then on.
+void enableRole(const QString& alias);
 
 // The lines of server/statements/<name>, the statements as the report defines them.
 QStringList statement(const QString& name);

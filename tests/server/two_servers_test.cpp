@@ -77,6 +77,7 @@ protected:
                                            QStringLiteral("USER NAME=") + kUser,
                                            QStringLiteral("PASSWORD=") + kPassword}));
         database->open();
+        enableRole(database->alias());
         return database;
     }
 

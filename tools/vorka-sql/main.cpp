@@ -2,18 +2,17 @@
 // Runs Oracle-dialect statements through the engine and prints query results as
 // tab-separated values under a header line. The login comes from --user or VORKA_USER, its
 // password from VORKA_PASSWORD or, asked without echo, from the terminal: never from the
-// command line, where any user of the computer reads it.
+// command line, where any user of the computer reads it. With VORKA_ROLE_PASSWORD set, the
+// role VORKA_USER is enabled before the first statement.
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
 #include <QTextStream>
-#include <algorithm>
 #include <cstdio>
 
 #include "db/db.h"
-#include "db/statement_splitter.h"
 #include "password_input.h"
 #include "script.h"
 
@@ -31,52 +30,6 @@ struct Options {
     std::vector<vorkasql::Binding> bindings;
     bool stopOnError = false;
 };
-
-QString escapeField(QString text) {
-    const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c == QLatin1Char('\\') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
-               c == QLatin1Char('\r');
-    });
-    if (plain) return text;
-    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    text.replace(QLatin1Char('\t'), QLatin1String("\\t"));
-    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
-    return text;
-}
-
-QString fieldText(const db::Field& field) {
-    if (field.isNull()) return {};
-    if (field.kind() == db::FieldKind::DateTime) {
-        const QDateTime dt = field.asDateTime();
-        return dt.toString(dt.time() == QTime(0, 0) ? QStringLiteral("yyyy-MM-dd")
-                                                    : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    }
-    if (field.kind() == db::FieldKind::Blob) return QString::fromLatin1(field.asBytes().toHex());
-    return field.asString();
-}
-
-void runStatement(db::Query& query, const db::ScriptStatement& statement, const Options& options,
-                  QTextStream& out) {
-    query.setSql({statement.text});
-    for (const vorkasql::Binding& b : options.bindings)
-        if (db::Param* p = query.findParam(b.name)) vorkasql::applyBinding(b, *p);
-    if (!db::returnsRows(statement.text)) {
-        query.execSQL();
-        return;
-    }
-    query.open();
-    QStringList header;
-    for (int i = 0; i < query.fieldCount(); ++i) header << escapeField(query.field(i).name());
-    out << header.join(QLatin1Char('\t')) << '\n';
-    for (; !query.eof(); query.next()) {
-        QStringList row;
-        for (int i = 0; i < query.fieldCount(); ++i) row << escapeField(fieldText(query.field(i)));
-        out << row.join(QLatin1Char('\t')) << '\n';
-    }
-    query.close();
-    out.flush();
-}
 
 }  // namespace
 
@@ -153,27 +106,22 @@ int main(int argc, char** argv) {
                                       QStringLiteral("PASSWORD=") + options.password}));
     try {
         database.open();
+        // As the plug-in does: the tables the role grants are read once it is enabled.
+        const QString rolePassword = qEnvironmentVariable("VORKA_ROLE_PASSWORD");
+        if (!rolePassword.isEmpty()) {
+            db::Query role;
+            role.setDatabaseName(database.alias());
+            role.setSql({QStringLiteral("SET ROLE VORKA_USER IDENTIFIED BY :password")});
+            role.paramByName(QStringLiteral("password")).setAsString(rolePassword);
+            role.execSQL();
+        }
     } catch (const db::Error& e) {
         std::fprintf(stderr, "vorka-sql: %s\n", e.what());
         return 2;
     }
 
     QTextStream out(stdout);
-    db::Query query;
-    query.setDatabaseName(database.alias());
-    query.setUniDirectional(true);
-    int failures = 0;
-    for (const db::ScriptStatement& statement : db::splitStatements(script)) {
-        try {
-            runStatement(query, statement, options, out);
-        } catch (const db::Error& e) {
-            query.close();
-            out.flush();
-            ++failures;
-            std::fprintf(stderr, "vorka-sql: line %d: %s\n", statement.line, e.what());
-            if (options.stopOnError) break;
-        }
-    }
-    out.flush();
+    const int failures = vorkasql::runScript(database, script, options.bindings,
+                                             options.stopOnError, "vorka-sql", out);
     return failures == 0 ? 0 : 1;
 }

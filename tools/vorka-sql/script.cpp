@@ -1,9 +1,62 @@
 #include "script.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+
+#include "db/statement_splitter.h"
 
 namespace vorkasql {
+namespace {
+
+QString escapeField(QString text) {
+    const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == QLatin1Char('\\') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
+               c == QLatin1Char('\r');
+    });
+    if (plain) return text;
+    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    text.replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    return text;
+}
+
+QString fieldText(const db::Field& field) {
+    if (field.isNull()) return {};
+    if (field.kind() == db::FieldKind::DateTime) {
+        const QDateTime dt = field.asDateTime();
+        return dt.toString(dt.time() == QTime(0, 0) ? QStringLiteral("yyyy-MM-dd")
+                                                    : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    if (field.kind() == db::FieldKind::Blob) return QString::fromLatin1(field.asBytes().toHex());
+    return field.asString();
+}
+
+void runStatement(db::Query& query, const db::ScriptStatement& statement,
+                  const std::vector<Binding>& bindings, QTextStream& out) {
+    query.setSql({statement.text});
+    for (const Binding& b : bindings)
+        if (db::Param* p = query.findParam(b.name)) applyBinding(b, *p);
+    if (!db::returnsRows(statement.text)) {
+        query.execSQL();
+        return;
+    }
+    query.open();
+    QStringList header;
+    for (int i = 0; i < query.fieldCount(); ++i) header << escapeField(query.field(i).name());
+    out << header.join(QLatin1Char('\t')) << '\n';
+    for (; !query.eof(); query.next()) {
+        QStringList row;
+        for (int i = 0; i < query.fieldCount(); ++i) row << escapeField(fieldText(query.field(i)));
+        out << row.join(QLatin1Char('\t')) << '\n';
+    }
+    query.close();
+    out.flush();
+}
+
+}  // namespace
 
 Binding parseBinding(const QString& argument) {
     const qsizetype eq = argument.indexOf(QLatin1Char('='));
@@ -62,6 +115,27 @@ void applyBinding(const Binding& binding, db::Param& param) {
         default:
             param.setAsString(binding.value.toString());
     }
+}
+
+int runScript(db::Database& database, const QString& script, const std::vector<Binding>& bindings,
+              bool stopOnError, const char* program, QTextStream& out) {
+    db::Query query;
+    query.setDatabaseName(database.alias());
+    query.setUniDirectional(true);
+    int failures = 0;
+    for (const db::ScriptStatement& statement : db::splitStatements(script)) {
+        try {
+            runStatement(query, statement, bindings, out);
+        } catch (const db::Error& e) {
+            query.close();
+            out.flush();
+            ++failures;
+            std::fprintf(stderr, "%s: line %d: %s\n", program, statement.line, e.what());
+            if (stopOnError) break;
+        }
+    }
+    out.flush();
+    return failures;
 }
 
 }  // namespace vorkasql

@@ -142,7 +142,7 @@ void BlockStatement::runSteps(const std::vector<driver::BindValue>& params,
         bool known = false;
         if (ext) {
             try {
-                const TrustedScope trusted(handle_->access);
+                const ServerCodeScope serverCode(handle_->context.state);
                 known =
                     ext->callProcedure(handle_->db(), handle_->context.state, step.procedure, args);
             } catch (const Error&) {

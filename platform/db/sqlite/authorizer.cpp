@@ -16,7 +16,8 @@ namespace {
 constexpr const char* kAllowedFunctions[] = {
     // dialect and rewriter
     "ora_user", "ora_concat", "ora_invalid_number", "ora_to_date", "ora_arith", "ora_decode",
-    "ora_extract", "upper", "lower", "like", "substr", "round", "ifnull", "typeof",
+    "ora_extract", "ora_value_too_large", "upper", "lower", "like", "substr", "round", "ifnull",
+    "typeof",
     // Oracle's functions the driver registers under their own names
     "trunc", "mod", "to_number", "to_char", "greatest", "least", "nvl2", "replace", "ltrim",
     "rtrim", "trim", "lpad", "rpad", "translate", "initcap", "ascii", "chr", "concat", "instr",
@@ -47,9 +48,68 @@ bool isMain(const char* database) {
     return database && qstricmp(database, "main") == 0;
 }
 
+QString upper(const char* text) {
+    return QString::fromUtf8(text ? text : "").toUpper();
+}
+
+unsigned privilegeOf(int action) {
+    switch (action) {
+        case SQLITE_READ:
+            return kSelect;
+        case SQLITE_INSERT:
+            return kInsert;
+        case SQLITE_UPDATE:
+            return kUpdate;
+        default:
+            return kDelete;
+    }
+}
+
+// A table access of a server schema, or of a row policy's view in the temporary database.
+int authorizeTable(const AccessControl& access, int action, const char* table, const char* database,
+                   const char* accessor) {
+    if (isMain(database)) return SQLITE_DENY;
+    const unsigned privilege = privilegeOf(action);
+    if (!database) {
+        // An unqualified name: a server table if a schema holds it, else the session's own.
+        const QString schema = access.schemaOf(upper(table));
+        if (schema.isEmpty()) return SQLITE_OK;
+        const QByteArray schemaName = schema.toUtf8();
+        return authorizeTable(access, action, table, schemaName.constData(), accessor);
+    }
+    if (isTemp(database)) {
+        // Session tables and DUAL are the session's own; a row policy's view is reached with
+        // the rights on its table.
+        const QString name = upper(table);
+        const qsizetype dot = name.indexOf(QLatin1Char('.'));
+        if (dot < 0 || !access.ownRowsGrantOf(name.left(dot), name.mid(dot + 1))) return SQLITE_OK;
+        return access.allows(name.left(dot), name.mid(dot + 1), privilege) ? SQLITE_OK
+                                                                           : SQLITE_DENY;
+    }
+    const QString schema = upper(database), name = upper(table);
+    if (const TableGrant* policy = access.ownRowsGrantOf(schema, name)) {
+        // Only the policy's view and its trigger reach the table itself.
+        if (access.state().administrator) return SQLITE_OK;
+        const QString by = upper(accessor);
+        if (by != policy->table && by != policy->table + QLatin1String(kOwnRowsDeleteSuffix))
+            return SQLITE_DENY;
+    }
+    return access.allows(schema, name, privilege) ? SQLITE_OK : SQLITE_DENY;
+}
+
+// Creating or dropping an object of the temporary database, except the row policies' views.
+int authorizeTempObject(const AccessControl& access, const char* name) {
+    const QString dotted = upper(name);
+    const qsizetype dot = dotted.indexOf(QLatin1Char('.'));
+    if (dot >= 0 && access.ownRowsGrantOf(dotted.left(dot), dotted.mid(dot + 1)))
+        return SQLITE_DENY;
+    return SQLITE_OK;
+}
+
 int authorize(void* data, int action, const char* arg3, const char* arg4, const char* database,
-              const char*) {
-    if (static_cast<const AccessControl*>(data)->trustedDepth > 0) return SQLITE_OK;
+              const char* accessor) {
+    const auto& access = *static_cast<const AccessControl*>(data);
+    if (access.state().serverCodeDepth > 0) return SQLITE_OK;
     switch (action) {
         case SQLITE_SELECT:
         case SQLITE_RECURSIVE:
@@ -63,13 +123,15 @@ int authorize(void* data, int action, const char* arg3, const char* arg4, const 
         case SQLITE_DELETE:
             // Writes to sqlite_master outside DDL are refused by SQLite itself (defensive mode
             // keeps writable_schema off); DDL writes it and is checked below.
-            return isMain(database) ? SQLITE_DENY : SQLITE_OK;
+            return authorizeTable(access, action, arg3, database, accessor);
         case SQLITE_CREATE_TEMP_TABLE:
-        case SQLITE_CREATE_TEMP_INDEX:
         case SQLITE_CREATE_TEMP_VIEW:
         case SQLITE_DROP_TEMP_TABLE:
-        case SQLITE_DROP_TEMP_INDEX:
         case SQLITE_DROP_TEMP_VIEW:
+            return authorizeTempObject(access, arg3);
+        case SQLITE_CREATE_TEMP_INDEX:
+        case SQLITE_DROP_TEMP_INDEX:
+            return authorizeTempObject(access, arg4);
         case SQLITE_CREATE_TABLE:
         case SQLITE_CREATE_INDEX:
         case SQLITE_CREATE_VIEW:
@@ -82,7 +144,6 @@ int authorize(void* data, int action, const char* arg3, const char* arg4, const 
         default:
             // ATTACH, DETACH (and VACUUM, which attaches), PRAGMA, ALTER TABLE, ANALYZE,
             // triggers, virtual tables, and whatever a later SQLite adds.
-            Q_UNUSED(arg3);
             return SQLITE_DENY;
     }
 }
@@ -94,6 +155,43 @@ void configure(sqlite3* db, int option, int value) {
 }
 
 }  // namespace
+
+AccessControl::AccessControl(const SessionState* state, const std::vector<TableGrant>& grants)
+    : state_(state) {
+    for (const TableGrant& grant : grants) {
+        auto& granted = grant.grantee == TableGrant::Grantee::Role ? role_ : everyLogin_;
+        granted[grant.table.toUpper()] |= grant.privileges;
+        if (!grant.ownRowsColumn.isEmpty()) ownRows_.push_back(grant);
+    }
+}
+
+namespace {
+bool granted(const QHash<QString, unsigned>& grants, const QString& schema, const QString& table,
+             unsigned privilege) {
+    return ((grants.value(schema + QLatin1Char('.') + table) |
+             grants.value(schema + QStringLiteral(".*"))) &
+            privilege) != 0;
+}
+}  // namespace
+
+bool AccessControl::allows(const QString& schema, const QString& table, unsigned privilege) const {
+    if (state_->administrator) return true;
+    return granted(everyLogin_, schema, table, privilege) ||
+           (state_->roleEnabled && granted(role_, schema, table, privilege));
+}
+
+bool AccessControl::mayEverWrite(const QString& schema, const QString& table) const {
+    const unsigned writes = kInsert | kUpdate;
+    return state_->administrator || granted(everyLogin_, schema, table, writes) ||
+           granted(role_, schema, table, writes);
+}
+
+const TableGrant* AccessControl::ownRowsGrantOf(const QString& schema, const QString& table) const {
+    const QString name = schema + QLatin1Char('.') + table;
+    for (const TableGrant& grant : ownRows_)
+        if (grant.table.compare(name, Qt::CaseInsensitive) == 0) return &grant;
+    return nullptr;
+}
 
 void restrictToDialect(sqlite3* db, AccessControl* access) {
     configure(db, SQLITE_DBCONFIG_DEFENSIVE, 1);

@@ -46,7 +46,7 @@ public:
                 throw Error(QStringLiteral("ORA-01979: missing or invalid password for role '%1'")
                                 .arg(role_),
                             1979);
-            const TrustedScope trusted(handle_->access);
+            const ServerCodeScope serverCode(handle_->context.state);
             ext->setRole(handle_->db(), handle_->context.state, role_, password);
         } catch (const Error&) {
             password.fill(QLatin1Char('\0'));

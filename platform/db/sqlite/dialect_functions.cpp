@@ -12,6 +12,7 @@
 #include "number_functions.h"
 #include "operator_functions.h"
 #include "text_functions.h"
+#include "value_limits.h"
 
 namespace db::sqlite {
 
@@ -37,9 +38,18 @@ void invalidNumberFunction(sqlite3_context* ctx, int, sqlite3_value**) {
     sqlite3_result_error(ctx, "ORA-01722: invalid number", -1);
 }
 
+// `||`: NULL-tolerant, and refused past Oracle's 4000 bytes before anything is copied.
 void concatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    qint64 texts = 0;  // numbers and dates add a few bytes each, counted once joined
+    for (int i = 0; i < argc; ++i) {
+        const int type = sqlite3_value_type(argv[i]);
+        if (type == SQLITE_TEXT || type == SQLITE_BLOB) texts += sqlite3_value_bytes(argv[i]);
+    }
+    if (texts > kMaxConcatenationBytes) return sqlite3_result_error(ctx, kConcatenationTooLong, -1);
     QByteArray text;
     for (int i = 0; i < argc; ++i) text += valueText(argv[i]);
+    if (text.size() > kMaxConcatenationBytes)
+        return sqlite3_result_error(ctx, kConcatenationTooLong, -1);
     resultText(ctx, text);
 }
 

@@ -16,6 +16,12 @@ std::unique_ptr<Connection> openConnection(const ParamList& params) {
     return sqlite::openConnection(params);
 }
 
+std::unique_ptr<Connection> openAdministratorConnection(const QString& server) {
+    if (postgres::isServerUri(server))
+        return postgres::openConnection(ParamList({QStringLiteral("SERVER NAME=") + server}));
+    return sqlite::openAdministratorConnection(server);
+}
+
 QStringList parameterNames(const QString& sql) {
     QStringList names;
     for (const dialect::Token& token : dialect::tokenize(sql))

@@ -8,14 +8,17 @@
 #include <QUrl>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "anonymous_block.h"
 #include "authorizer.h"
 #include "control_statements.h"
 #include "db/server_extension.h"
+#include "sql_text.h"
 #include "sqlite_statement.h"
 #include "tokenizer.h"
+#include "value_limits.h"
 
 namespace db::sqlite {
 
@@ -24,12 +27,6 @@ namespace db::sqlite {
 ServerExtension* defaultServerExtension();
 
 namespace {
-
-QString quotedName(const QString& name) {
-    QString text = name;
-    text.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
 
 // The dotted name `first . second` of a token range, or empty.
 QString dottedName(const std::vector<dialect::Token>& tokens, size_t first, size_t dot,
@@ -70,7 +67,7 @@ bool mapSessionTables(std::vector<dialect::Token>& tokens, const QStringList& se
         tokens[i] = {dialect::TokenKind::Word, QStringLiteral("temp"), line};
         tokens.insert(tokens.begin() + i + 1,
                       {{dialect::TokenKind::Symbol, QStringLiteral("."), line},
-                       {dialect::TokenKind::Quoted, quotedName(name), line}});
+                       {dialect::TokenKind::Quoted, quotedIdentifier(name), line}});
         i += 2;
         changed = true;
     }
@@ -148,14 +145,14 @@ void keepLogFiles(sqlite3* db, const QString& schema) {
     int persist = 1;
     const QByteArray name = schema.toUtf8();
     sqlite3_file_control(db, name.constData(), SQLITE_FCNTL_PERSIST_WAL, &persist);
-    exec(db, QStringLiteral("PRAGMA %1.journal_size_limit=67108864").arg(quotedName(schema)));
+    exec(db, QStringLiteral("PRAGMA %1.journal_size_limit=67108864").arg(quotedIdentifier(schema)));
 }
 
 // Attaches `uri` as `schema`, reading its schema; returns SQLite's result code.
 int attachFile(sqlite3* db, const QString& schema, const QByteArray& uri) {
     StatementPtr attach;
     const QByteArray sql =
-        QStringLiteral("ATTACH DATABASE ? AS %1").arg(quotedName(schema)).toUtf8();
+        QStringLiteral("ATTACH DATABASE ? AS %1").arg(quotedIdentifier(schema)).toUtf8();
     if (prepareStatement(db, sql.constData(), -1, 0, attach) != SQLITE_OK) throwSqliteError(db);
     sqlite3_bind_text(attach.get(), 1, uri.constData(), static_cast<int>(uri.size()),
                       SQLITE_TRANSIENT);
@@ -171,7 +168,7 @@ int probeSchema(sqlite3* db, const QString& schema, qint64& objects) {
     for (const QString& probe : {QStringLiteral("SELECT count(*) FROM %1.sqlite_master"),
                                  QStringLiteral("PRAGMA %1.user_version")}) {
         StatementPtr count;
-        const QByteArray probeSql = probe.arg(quotedName(schema)).toUtf8();
+        const QByteArray probeSql = probe.arg(quotedIdentifier(schema)).toUtf8();
         const int prepared = prepareStatement(db, probeSql.constData(), -1, 0, count);
         if (prepared != SQLITE_OK) return prepared;
         const int step = sqlite3_step(count.get());
@@ -221,7 +218,7 @@ void attachSchemas(sqlite3* db, const QString& directory, const QStringList& sch
                 rc = sqlite3_exec(db,
                                   QStringLiteral("PRAGMA %1.journal_mode=WAL; PRAGMA "
                                                  "%1.synchronous=NORMAL")
-                                      .arg(quotedName(schema))
+                                      .arg(quotedIdentifier(schema))
                                       .toUtf8()
                                       .constData(),
                                   nullptr, nullptr, nullptr);
@@ -229,7 +226,7 @@ void attachSchemas(sqlite3* db, const QString& directory, const QStringList& sch
                 // A disk that filled up, with the log or its index absent: read the file as on
                 // read-only media. Reading works, a write fails as there.
                 if (attached)
-                    exec(db, QStringLiteral("DETACH DATABASE %1").arg(quotedName(schema)));
+                    exec(db, QStringLiteral("DETACH DATABASE %1").arg(quotedIdentifier(schema)));
                 readOnly = true;
                 rc = attachFile(db, schema, schemaFileUri(file, readOnly));
                 if (rc == SQLITE_OK) rc = probeSchema(db, schema, objects);
@@ -237,8 +234,8 @@ void attachSchemas(sqlite3* db, const QString& directory, const QStringList& sch
             if (rc != SQLITE_OK) throwSqliteError(db);
             if (objects == 0) throw noSchema();
             // Reports read whole tables: map the files and keep more pages in memory.
-            exec(db, QStringLiteral("PRAGMA %1.mmap_size=268435456").arg(quotedName(schema)));
-            exec(db, QStringLiteral("PRAGMA %1.cache_size=-16384").arg(quotedName(schema)));
+            exec(db, QStringLiteral("PRAGMA %1.mmap_size=268435456").arg(quotedIdentifier(schema)));
+            exec(db, QStringLiteral("PRAGMA %1.cache_size=-16384").arg(quotedIdentifier(schema)));
         } catch (const Error& e) {
             if (e.code() == 12154) throw;
             throw Error(QStringLiteral("Schema %1 (%2): %3").arg(schema, file, e.message()),
@@ -283,10 +280,76 @@ bool isEmbeddedDriverName(const QString& name) {
     return false;
 }
 
-std::unique_ptr<driver::Connection> openConnection(const ParamList& params) {
+namespace {
+
+// "SCHEMA"."TABLE" of a dotted name.
+QString qualifiedName(const QString& dotted) {
+    return quotedIdentifier(dotted.section(QLatin1Char('.'), 0, 0)) + QLatin1Char('.') +
+           quotedIdentifier(dotted.section(QLatin1Char('.'), 1));
+}
+
+QStringList columnNames(sqlite3* db, const QString& dotted) {
+    StatementPtr info;
+    const QByteArray sql = QStringLiteral("SELECT name FROM %1.pragma_table_info(%2)")
+                               .arg(quotedIdentifier(dotted.section(QLatin1Char('.'), 0, 0)),
+                                    quotedLiteral(dotted.section(QLatin1Char('.'), 1)))
+                               .toUtf8();
+    if (prepareStatement(db, sql.constData(), -1, 0, info) != SQLITE_OK) throwSqliteError(db);
+    QStringList names;
+    while (sqlite3_step(info.get()) == SQLITE_ROW)
+        names << QString::fromUtf8(
+            reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 0)));
+    return names;
+}
+
+// Every table name of `schemas` and the first of them that holds it, as SQLite resolves an
+// unqualified name, in capitals.
+QHash<QString, QString> tableSchemas(sqlite3* db, const QStringList& schemas) {
+    QHash<QString, QString> schemaOf;
+    for (const QString& schema : schemas) {
+        StatementPtr tables;
+        const QByteArray sql =
+            QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type IN ('table', 'view')")
+                .arg(quotedIdentifier(schema))
+                .toUtf8();
+        if (prepareStatement(db, sql.constData(), -1, 0, tables) != SQLITE_OK) throwSqliteError(db);
+        while (sqlite3_step(tables.get()) == SQLITE_ROW) {
+            const QString name = QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(tables.get(), 0)));
+            if (!schemaOf.contains(name.toUpper()))
+                schemaOf.insert(name.toUpper(), schema.toUpper());
+        }
+    }
+    return schemaOf;
+}
+
+// A row policy: the login reaches the table only through a view of its own rows, under the
+// table's dotted name in the connection's temporary database, and deletes through it.
+void createOwnRowsView(sqlite3* db, const TableGrant& grant, const QString& user) {
+    const QString view = quotedIdentifier(grant.table.toUpper());
+    const QString owner = quotedIdentifier(grant.ownRowsColumn);
+    QString sameRow = owner + QStringLiteral(" = OLD.") + owner;
+    for (const QString& column : columnNames(db, grant.table))
+        if (column.compare(grant.ownRowsColumn, Qt::CaseInsensitive) != 0)
+            sameRow += QStringLiteral(" AND %1 IS OLD.%1").arg(quotedIdentifier(column));
+    // A temporary trigger names the table it writes unqualified; it reaches every schema.
+    const QString table = quotedIdentifier(grant.table.section(QLatin1Char('.'), 1));
+    exec(db, QStringLiteral("CREATE TEMP VIEW %1 AS SELECT * FROM %2 WHERE %3 = %4")
+                 .arg(view, qualifiedName(grant.table), owner, quotedLiteral(user)));
+    exec(db, QStringLiteral("CREATE TEMP TRIGGER %1 INSTEAD OF DELETE ON %2 BEGIN "
+                            "DELETE FROM %3 WHERE rowid = "
+                            "(SELECT rowid FROM %3 WHERE %4 LIMIT 1); END")
+                 .arg(quotedIdentifier(grant.table.toUpper() + QLatin1String(kOwnRowsDeleteSuffix)),
+                      view, table, sameRow));
+}
+
+// Opens a connection on a server directory: as `user` when given (checked with `password`),
+// otherwise as the server's administrator.
+std::unique_ptr<driver::Connection> openServer(const QString& directory,
+                                               const std::optional<QString>& user,
+                                               const QString& password) {
     if (!serverExtension()) installServerExtension(defaultServerExtension());
     ServerExtension* ext = serverExtension();
-    const QString directory = serverDirectory(params);
 
     auto handle = std::make_shared<DatabaseHandle>();
     // URI names let the schema files be attached without ever creating one.
@@ -302,7 +365,9 @@ std::unique_ptr<driver::Connection> openConnection(const ParamList& params) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     // Set before the first statement touches a schema file, so that every one of them waits.
     sqlite3_busy_handler(db, waitForLock, nullptr);
-    handle->context.state.directory = directory;
+    SessionState& state = handle->context.state;
+    state.directory = directory;
+    state.administrator = !user.has_value();
 
     attachSchemas(db, directory, ext ? ext->schemaNames() : QStringList());
     exec(db,
@@ -311,19 +376,48 @@ std::unique_ptr<driver::Connection> openConnection(const ParamList& params) {
     for (const SessionTable& table : ext ? ext->sessionTables() : std::vector<SessionTable>()) {
         // In the connection's temporary schema, so no other session and no server file sees it.
         exec(db, QStringLiteral("CREATE TEMP TABLE %1 (%2)")
-                     .arg(quotedName(table.name.toUpper()), table.columns));
+                     .arg(quotedIdentifier(table.name.toUpper()), table.columns));
         sessionTables << table.name.toUpper();
     }
     registerDialectFunctions(db, &handle->context);
+    limitValues(db);
+    const std::vector<TableGrant> grants = ext ? ext->tableGrants() : std::vector<TableGrant>();
     if (ext) {
         serverCall([&] { ext->createSchema(db); });
-        serverCall([&] { ext->registerFunctions(db, &handle->context.state); });
-        const QString user = params.value(QStringLiteral("USER NAME"));
-        serverCall([&] { ext->authenticate(db, user, params.value(QStringLiteral("PASSWORD"))); });
-        handle->context.state.user = user.trimmed().toUpper();
+        serverCall([&] { ext->registerFunctions(db, &state); });
+        if (user) {
+            serverCall([&] { ext->authenticate(db, *user, password); });
+            state.user = user->trimmed().toUpper();
+        }
     }
-    restrictToDialect(db, &handle->access);  // from here on, statements come from users
+    handle->access = std::make_unique<AccessControl>(&state, grants);
+    handle->access->setTableSchemas(tableSchemas(db, ext ? ext->schemaNames() : QStringList()));
+    // Declared lengths hold wherever the connection may write.
+    const AccessControl& access = *handle->access;
+    enforceDeclaredLengths(db, ext ? ext->schemaNames() : QStringList(),
+                           [&](const QString& schema, const QString& table) {
+                               return access.mayEverWrite(schema, table);
+                           });
+    if (user) {
+        for (const TableGrant& grant : handle->access->ownRowsGrants()) {
+            createOwnRowsView(db, grant, state.user);
+            sessionTables << grant.table.toUpper();
+        }
+    }
+    restrictToDialect(db, handle->access.get());  // from here on, statements come from users
     return std::make_unique<SqliteConnection>(std::move(handle), std::move(sessionTables));
+}
+
+}  // namespace
+
+std::unique_ptr<driver::Connection> openConnection(const ParamList& params) {
+    return openServer(serverDirectory(params), params.value(QStringLiteral("USER NAME")),
+                      params.value(QStringLiteral("PASSWORD")));
+}
+
+std::unique_ptr<driver::Connection> openAdministratorConnection(const QString& directory) {
+    return openServer(serverDirectory(ParamList({QStringLiteral("SERVER NAME=") + directory})),
+                      std::nullopt, QString());
 }
 
 }  // namespace db::sqlite

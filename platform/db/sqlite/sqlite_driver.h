@@ -16,4 +16,8 @@ bool isEmbeddedDriverName(const QString& name);
 // Throws db::Error with the server's message when the directory or the login is refused.
 std::unique_ptr<driver::Connection> openConnection(const ParamList& params);
 
+// A connection of the server's administrator on the server directory `directory`: no login,
+// every server table readable and writable; the dialect's limits still hold.
+std::unique_ptr<driver::Connection> openAdministratorConnection(const QString& directory);
+
 }  // namespace db::sqlite

@@ -21,7 +21,7 @@ namespace db::sqlite {
 // neither outlives the other.
 struct DatabaseHandle {
     ConnectionContext context;
-    AccessControl access;
+    std::unique_ptr<AccessControl> access;  // set once the connection is restricted
     // Declared last, so closed first: the connection's functions read `context` until then.
     ConnectionPtr connection;
 

@@ -54,6 +54,13 @@ Handle Session::open(const ParamList& params) {
     return handle;
 }
 
+Handle Session::openAdministrator(const QString& server) {
+    std::unique_ptr<driver::Connection> connection = driver::openAdministratorConnection(server);
+    const Handle handle = nextHandle.fetch_add(1);
+    impl_->connections.emplace(handle, std::move(connection));
+    return handle;
+}
+
 void Session::close(Handle handle) {
     impl_->connections.erase(handle);
 }

@@ -4,6 +4,8 @@
 //                VORKA_PASSWORD and the role password VORKA_ROLE_PASSWORD, from the environment
 //   passwd       --login NAME [--create]: a login's new password, read from the standard input
 //   role-passwd  the role VORKA_USER's new password, read from the standard input
+//   sql          [FILE]: runs Oracle-dialect statements from FILE or the standard input with the
+//                administrator's rights (a directory: the server's own; a URI: its role's)
 //   check        integrity of every schema file; exit 1 on damage
 //   clock        [--offset SECONDS]: shows or sets the server clock's offset from this computer
 // Passwords are never taken from the command line and never printed.
@@ -12,12 +14,15 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTextStream>
 #include <cstdio>
 #include <stdexcept>
 
 #include "db/db.h"
 #include "password_input.h"
+#include "script.h"
 #include "server/admin.h"
 #include "server/postgres_admin.h"
 #include "server/server_files.h"
@@ -28,10 +33,12 @@ const char* const kUsage =
     "usage: vorka-admin init --db DIR|postgresql://SUPERUSER@HOST/DB\n"
     "       vorka-admin passwd --db DIR|URI --login NAME [--create]\n"
     "       vorka-admin role-passwd --db DIR|URI\n"
+    "       vorka-admin sql --db DIR|URI [FILE]\n"
     "       vorka-admin check --db DIR\n"
     "       vorka-admin clock --db DIR [--offset SECONDS]\n"
     "init reads VORKA_USER, VORKA_PASSWORD and VORKA_ROLE_PASSWORD from the environment;\n"
-    "passwd and role-passwd read the new password from the standard input.\n";
+    "passwd and role-passwd read the new password from the standard input;\n"
+    "sql reads its statements from FILE or the standard input and stops at the first failure.\n";
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -152,6 +159,24 @@ int rolePasswd(const QString& directory) {
     return 0;
 }
 
+// Loads data: the statements of `file` (or the standard input) as the server's administrator.
+int sql(const QString& server, const QString& file) {
+    QFile input;
+    const bool opened = file.isEmpty() ? input.open(stdin, QIODevice::ReadOnly)
+                                       : (input.setFileName(file), input.open(QIODevice::ReadOnly));
+    if (!opened) throw std::runtime_error(qPrintable(QStringLiteral("cannot read %1").arg(file)));
+    const QString script = QString::fromUtf8(input.readAll());
+    db::Session& session = db::Session::defaultSession();
+    db::Database database(QStringLiteral("vorka-admin"));
+    database.attach(session.openAdministrator(server));
+    const db::Handle handle = database.handle();
+    QTextStream out(stdout);
+    const int failures = vorkasql::runScript(database, script, {}, true, "vorka-admin", out);
+    database.detach();
+    session.close(handle);
+    return failures == 0 ? 0 : 1;
+}
+
 int check(const QString& directory) {
     if (!QFileInfo(directory).isDir())
         throw std::runtime_error(
@@ -186,8 +211,10 @@ int clock(const QString& directory, const QCommandLineParser& parser) {
 
 int run(const QCommandLineParser& parser) {
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() != 1) throw UsageError("one command is needed");
+    if (positional.isEmpty()) throw UsageError("one command is needed");
     const QString command = positional.first();
+    const bool takesFile = command == QLatin1String("sql");
+    if (positional.size() > (takesFile ? 2 : 1)) throw UsageError("one command is needed");
     if (!parser.isSet(QStringLiteral("db"))) throw UsageError("--db DIR is needed");
     const QString directory = parser.value(QStringLiteral("db"));
     if (directory.isEmpty()) throw UsageError("--db DIR is needed");
@@ -210,6 +237,7 @@ int run(const QCommandLineParser& parser) {
                       parser.isSet(QStringLiteral("create")));
     }
     if (command == QLatin1String("role-passwd")) return rolePasswd(directory);
+    if (takesFile) return sql(directory, positional.value(1));
     if (command == QLatin1String("check")) return check(directory);
     if (command == QLatin1String("clock")) return clock(directory, parser);
     throw UsageError("unknown command " + command.toStdString());
@@ -225,7 +253,7 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(QString::fromLatin1(kUsage));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("init, passwd, role-passwd, check or clock"));
+                                 QStringLiteral("init, passwd, role-passwd, sql, check or clock"));
     parser.addOption({QStringLiteral("db"),
                       QStringLiteral("Server directory or postgresql:// URI."),
                       QStringLiteral("DIR")});

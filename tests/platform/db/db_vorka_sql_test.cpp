@@ -1,5 +1,6 @@
 // vorka-sql: script splitting and --bind values in process, and the tool end to end on a
-// server directory provisioned with a login.
+// server directory provisioned with a login; vorka-admin sql, which loads data with the
+// administrator's rights through the same engine.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -85,16 +86,25 @@ protected:
             server::HashCost::lowest());
     }
 
-    // Starts the tool on `script` and server `server` (default the fixture's).
+    // Starts the tool on `script` and server `server` (default the fixture's), logged in with
+    // the role enabled.
     void start(QProcess& p, const QString& script, const QStringList& extra,
                const QString& server = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VORKA_USER"), QStringLiteral("TESTER"));
         env.insert(QStringLiteral("VORKA_PASSWORD"), password);
+        env.insert(QStringLiteral("VORKA_ROLE_PASSWORD"), QStringLiteral("ROLEPW"));
         p.setProcessEnvironment(env);
         p.start(
             QStringLiteral(VORKA_SQL_PATH),
             QStringList{QStringLiteral("--db"), server.isEmpty() ? dir.path() : server} + extra);
+        p.write(script.toUtf8());
+        p.closeWriteChannel();
+    }
+    // Starts vorka-admin sql on `script` and the fixture's server.
+    void startAdministrator(QProcess& p, const QString& script) {
+        p.start(QStringLiteral(VORKA_ADMIN_PATH),
+                {QStringLiteral("sql"), QStringLiteral("--db"), dir.path()});
         p.write(script.toUtf8());
         p.closeWriteChannel();
     }
@@ -112,6 +122,11 @@ protected:
             const QString& server = {}) {
         QProcess p;
         start(p, script, extra, server);
+        return finish(p, out, err);
+    }
+    int runAdministrator(const QString& script, QString* out, QString* err) {
+        QProcess p;
+        startAdministrator(p, script);
         return finish(p, out, err);
     }
 
@@ -184,7 +199,7 @@ TEST_F(DbVorkaSqlTool, RefusesAMissingServerOrSchemaFileWithoutCreatingIt) {
     }
 }
 
-// Two processes inserting back to back in autocommit: each statement waits for the other's
+// Two processes loading data back to back in autocommit: each statement waits for the other's
 // lock, none fails and no row is lost.
 TEST_F(DbVorkaSqlTool, ConcurrentWritersWaitInsteadOfFailing) {
     constexpr int kRows = 1500;
@@ -196,27 +211,43 @@ TEST_F(DbVorkaSqlTool, ConcurrentWritersWaitInsteadOfFailing) {
                               "('W%1-%2', 'x');\n")
                               .arg(p)
                               .arg(i);
+    const QString countRows = QStringLiteral("select count(*) n from vorka.mensagem_erro;");
     QString out, err;
-    ASSERT_EQ(run(QStringLiteral("select count(*) n from vorka.mensagem_erro;"), {}, &out, &err),
-              0);
+    ASSERT_EQ(runAdministrator(countRows, &out, &err), 0) << qPrintable(err);
     const int before = out.split(QLatin1Char('\n')).value(1).toInt();
     QProcess writers[2];
-    for (int p = 0; p < 2; ++p) start(writers[p], scripts[p], {});
+    for (int p = 0; p < 2; ++p) startAdministrator(writers[p], scripts[p]);
     for (QProcess& writer : writers) {
         EXPECT_EQ(finish(writer, &out, &err), 0) << qPrintable(err.left(500));
         EXPECT_FALSE(err.contains(QStringLiteral("locked"))) << qPrintable(err.left(500));
     }
-    ASSERT_EQ(run(QStringLiteral("select count(*) n from vorka.mensagem_erro;"), {}, &out, &err),
-              0);
+    ASSERT_EQ(runAdministrator(countRows, &out, &err), 0);
     EXPECT_EQ(out.split(QLatin1Char('\n')).value(1).toInt(), before + 2 * kRows);
+}
+
+// vorka-admin sql loads what a login may not write, and stops at the first failing statement.
+TEST_F(DbVorkaSqlTool, AdministratorLoadsWhatTheLoginMayNotWrite) {
+    const QString load = QStringLiteral(
+        "insert into vorka_ven.entidade (id_entidade, codigo_entidade, nome) values (1, 1, 'A');\n"
+        "insert into vorka_ven.entidade (id_entidade, codigo_entidade, nome) values (1, 2, 'B');\n"
+        "insert into vorka_ven.entidade (id_entidade, codigo_entidade, nome) values (3, 3, "
+        "'C');\n");
+    QString out, err;
+    EXPECT_EQ(run(load, {QStringLiteral("--stop-on-error")}, &out, &err), 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("line 1: ORA-01031"))) << qPrintable(err);
+    EXPECT_EQ(runAdministrator(load, &out, &err), 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("vorka-admin: line 2:"))) << qPrintable(err);
+    ASSERT_EQ(
+        run(QStringLiteral("select nome from vorka_ven.entidade order by 1;"), {}, &out, &err), 0)
+        << qPrintable(err);
+    EXPECT_EQ(out, QStringLiteral("NOME\nA\n"));
 }
 
 // Server files that cannot be written are still read; a write fails with a clear error.
 TEST_F(DbVorkaSqlTool, ReadOnlyServerAnswersQueriesAndRefusesWrites) {
     QString out, err;
     // A session has used the server, so its files are in write-ahead-log mode.
-    ASSERT_EQ(run(QStringLiteral("select count(*) n from vorka.mensagem_erro;"), {}, &out, &err),
-              0);
+    ASSERT_EQ(run(QStringLiteral("select count(*) n from vorka_ven.entidade;"), {}, &out, &err), 0);
     const QString expected = out;
     const QStringList files = QDir(dir.path()).entryList(QDir::Files);
     for (const QString& file : files)
@@ -233,15 +264,25 @@ TEST_F(DbVorkaSqlTool, ReadOnlyServerAnswersQueriesAndRefusesWrites) {
         p.setChildProcessModifier([] {
             if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
         });
-    start(p,
-          QStringLiteral("select count(*) n from vorka.mensagem_erro;\n"
-                         "insert into vorka.mensagem_erro (chave, mensagem) values ('RO', 'x');\n"),
-          {});
-    const int rc = finish(p, &out, &err);
+    start(p, QStringLiteral("select count(*) n from vorka_ven.entidade;\n"), {});
+    const int read = finish(p, &out, &err);
+    const QString readOut = out;
+    // Only the administrator writes: a load fails on the read-only files.
+    QProcess load;
+    if (::geteuid() == 0)
+        load.setChildProcessModifier([] {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+        });
+    startAdministrator(load, QStringLiteral("select count(*) n from vorka_ven.entidade;\n"
+                                            "insert into vorka.mensagem_erro (chave, mensagem) "
+                                            "values ('RO', 'x');\n"));
+    const int rc = finish(load, &out, &err);
     QFile::setPermissions(dir.path(), readOnlyDir | QFileDevice::WriteOwner);
     for (const QString& file : files)
         QFile::setPermissions(dir.filePath(file), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     ASSERT_NE(rc, 99) << "cannot become an ordinary user";
+    EXPECT_EQ(read, 0);
+    EXPECT_EQ(readOut, expected);
     EXPECT_EQ(rc, 1) << qPrintable(err);
     EXPECT_EQ(out, expected);
     EXPECT_TRUE(err.contains(QStringLiteral("line 2:")) && err.contains(QStringLiteral("readonly")))

@@ -90,6 +90,13 @@ QStringList TestServer::parameterlessFunctions() const {
     return {QStringLiteral("APP.PKG.GET_EMPRESA")};
 }
 
+std::vector<db::sqlite::TableGrant> TestServer::tableGrants() const {
+    using namespace db::sqlite;
+    const unsigned all = kSelect | kInsert | kUpdate | kDelete;
+    return {{QStringLiteral("APP.*"), all, TableGrant::Grantee::EveryLogin},
+            {QStringLiteral("FIS.*"), all, TableGrant::Grantee::EveryLogin}};
+}
+
 std::vector<db::sqlite::SessionTable> TestServer::sessionTables() const {
     return {{QStringLiteral("APP.PRIVADA"),
              QStringLiteral("NAME VARCHAR2(60) NOT NULL, C_VALUE VARCHAR2(200)")}};

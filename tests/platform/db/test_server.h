@@ -26,6 +26,7 @@ public:
     bool callProcedure(sqlite3* db, db::sqlite::SessionState& state, const QString& name,
                        const std::vector<QVariant>& args) override;
     QStringList parameterlessFunctions() const override;
+    std::vector<db::sqlite::TableGrant> tableGrants() const override;  // every table, every login
     std::vector<db::sqlite::SessionTable> sessionTables() const override;
 
     static TestServer& instance();  // installs itself as the driver's extension

@@ -26,15 +26,22 @@ QString freightFixturePath() {
     return QStringLiteral(FRETE_TEST_SOURCE_DIR "/tests/plugin/reports/freight_fixture.sql");
 }
 
-void runScript(const QString& alias, const QString& path) {
+void runScript(const QString& server, const QString& path) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    for (const auto& statement : db::splitStatements(QString::fromUtf8(file.readAll()))) {
-        db::Query query;
-        query.setDatabaseName(alias);
-        query.setSql({statement.text});
-        query.execSQL();
+    db::Session& session = db::Session::defaultSession();
+    const db::Handle handle = session.openAdministrator(server);
+    {
+        db::Database administrator(QStringLiteral("Fixture_Administrator"));
+        administrator.attach(handle);
+        for (const auto& statement : db::splitStatements(QString::fromUtf8(file.readAll()))) {
+            db::Query query;
+            query.setDatabaseName(administrator.alias());
+            query.setSql({statement.text});
+            query.execSQL();
+        }
     }
+    session.close(handle);
 }
 
 Server::Server(int hostCompany) {

@@ -58,8 +58,9 @@ QString buildDir();
 // The script of the small freight month of the report's tests (Oracle-dialect statements).
 QString freightFixturePath();
 
-// Runs each statement of the script at `path` on the database `alias`.
-void runScript(const QString& alias, const QString& path);
+// Runs each statement of the script at `path` as the administrator of `server` (a server
+// directory or a superuser's PostgreSQL URI), as vorka-admin sql loads data.
+void runScript(const QString& server, const QString& path);
 
 // Connection parameters of the test login on `directory`.
 db::ParamList loginParams(const QString& directory);

@@ -27,7 +27,7 @@ FreightReport::FreightReport() {
 }
 
 void FreightReport::runScript(const QString& path) {
-    plugin_test::runScript(QStringLiteral("Host_Db"), path);
+    plugin_test::runScript(server.directory(), path);
 }
 
 std::unique_ptr<report::Document> FreightReport::generate(

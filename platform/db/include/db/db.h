@@ -71,6 +71,10 @@ public:
     QString name() const { return name_; }
     // Opens a connection with the driver named by "DRIVER" (default the embedded server).
     Handle open(const ParamList& params);
+    // Opens a connection with the administrator's rights on `server` (a server directory or a
+    // PostgreSQL URI naming a superuser), for loading data; see
+    // driver::openAdministratorConnection.
+    Handle openAdministrator(const QString& server);
     void close(Handle handle);
     bool owns(Handle handle) const;
     driver::Connection& connection(Handle handle) const;  // throws Error when not owned

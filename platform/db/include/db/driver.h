@@ -59,6 +59,11 @@ public:
 // server or the login is refused.
 std::unique_ptr<Connection> openConnection(const ParamList& params);
 
+// A connection with the server administrator's rights, for loading data: on a server directory
+// the server's own (no login; every table of the server), on a PostgreSQL URI those of the
+// role the URI names (a superuser's). The dialect is the same as a login's.
+std::unique_ptr<Connection> openAdministratorConnection(const QString& server);
+
 // Names of the parameters of a statement in the engine's dialect (":NAME", ":1"), without the
 // colon, as written, in order of appearance, repeats included. Comments and quoted text hold
 // none.

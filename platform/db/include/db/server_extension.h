@@ -15,10 +15,16 @@
 
 namespace db::sqlite {
 
+// What a refused access reports, on both servers.
+inline constexpr const char* kInsufficientPrivileges = "ORA-01031: insufficient privileges";
+inline constexpr int kInsufficientPrivilegesCode = 1031;
+
 // Server-side state of one connection, alive as long as the connection.
 struct SessionState {
-    QString user;              // login, in capitals
-    bool roleEnabled = false;  // SET ROLE ... IDENTIFIED BY with the right password
+    QString user;                // login, in capitals; empty for the administrator
+    bool roleEnabled = false;    // SET ROLE ... IDENTIFIED BY with the right password
+    bool administrator = false;  // opened by the server's administration: every table is open
+    int serverCodeDepth = 0;     // > 0 while the server's own code runs (ServerCodeScope)
     bool nlsParametersSet = false;
     QVariant currentCompany;  // null until SET_EMPRESA
     QString directory;        // the server directory of this connection
@@ -29,6 +35,40 @@ struct SessionState {
 struct SessionTable {
     QString name;
     QString columns;
+};
+
+// While alive, the connection runs the server's own code (procedures, package functions, the
+// login and role checks): the statements it prepares reach every table, as a PostgreSQL
+// SECURITY DEFINER routine does.
+class ServerCodeScope {
+public:
+    explicit ServerCodeScope(SessionState& state) : state_(state) { ++state_.serverCodeDepth; }
+    ~ServerCodeScope() { --state_.serverCodeDepth; }
+    ServerCodeScope(const ServerCodeScope&) = delete;
+    ServerCodeScope& operator=(const ServerCodeScope&) = delete;
+
+private:
+    SessionState& state_;
+};
+
+// What a login may do with a server table; anything not granted is refused with ORA-01031.
+enum TablePrivilege : unsigned {
+    kSelect = 1u << 0,
+    kInsert = 1u << 1,
+    kUpdate = 1u << 2,
+    kDelete = 1u << 3,
+};
+
+// One grant: `table` is "SCHEMA.TABLE" or "SCHEMA.*" (every table of the schema), in capitals.
+// A grant to the role holds once the session has run SET ROLE; one to every login holds from
+// the login on. `ownRowsColumn`, when set, limits the login to the rows whose column holds its
+// own name (a row policy).
+struct TableGrant {
+    enum class Grantee { Role, EveryLogin };
+    QString table;
+    unsigned privileges = 0;
+    Grantee grantee = Grantee::Role;
+    QString ownRowsColumn;
 };
 
 class ServerExtension {
@@ -56,6 +96,8 @@ public:
     virtual QStringList parameterlessFunctions() const = 0;
     // The server's clock, read for SYSDATE as a statement starts; the computer's by default.
     virtual QDateTime currentTime(sqlite3* /*db*/) { return QDateTime::currentDateTime(); }
+    // The rights of logins on the server's tables; nothing else is open to them.
+    virtual std::vector<TableGrant> tableGrants() const = 0;
     // Tables private to each connection: created empty on every new connection, reached under
     // their dotted name, and never stored in a server file.
     virtual std::vector<SessionTable> sessionTables() const { return {}; }
