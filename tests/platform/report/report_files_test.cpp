@@ -53,6 +53,15 @@ struct SmallReport {
     }
 };
 
+// The headless run of a small report into `path` with the file device `device`.
+void printSmallReport(const char* device, const QString& path) {
+    SmallReport small(3);
+    small.report.settings.deviceType = QString::fromLatin1(device);
+    small.report.settings.outputFileName = path;
+    small.report.settings.archiveFileName = path;
+    printToFile(small.report);
+}
+
 std::unique_ptr<Document> onePageDocument() {
     auto doc = std::make_unique<Document>(210, 297, QStringLiteral("Uma"));
     doc->addFont(FontSpec{});
@@ -110,20 +119,8 @@ TEST(ReportFiles, TargetsThatAreNotRegularFilesAreRefusedAndKept) {
     } writers[] = {
         {"PDF", [&](const QString& p) { writePdf(*doc, p, ReportSettings{}); }},
         {"archive", [&](const QString& p) { doc->saveArchive(p); }},
-        {"headless PDF",
-         [](const QString& p) {
-             SmallReport small(3);
-             small.report.settings.deviceType = QStringLiteral("PDFFile");
-             small.report.settings.outputFileName = p;
-             printToFile(small.report);
-         }},
-        {"headless archive",
-         [](const QString& p) {
-             SmallReport small(3);
-             small.report.settings.deviceType = QStringLiteral("ArchiveFile");
-             small.report.settings.archiveFileName = p;
-             printToFile(small.report);
-         }},
+        {"headless PDF", [](const QString& p) { printSmallReport("PDFFile", p); }},
+        {"headless archive", [](const QString& p) { printSmallReport("ArchiveFile", p); }},
     };
     for (const auto& target : targets) {
         for (const auto& writer : writers) {
