@@ -43,9 +43,9 @@ bool cannotWriteBeside(int rc) {
            primary == SQLITE_READONLY;
 }
 
-// Opens a schema file for reading only and reads its schema version; 0 when it holds none.
-// Where SQLite cannot make the log's index beside the file and no log is pending, the file is
-// read as it stands (immutable): nothing else can be writing it then.
+// Opens a schema file for reading only and reads it once; returns SQLite's result code. Where
+// SQLite cannot make the log's index beside the file and no log is pending, the file is read as
+// it stands (immutable): nothing else can be writing it then.
 int openForCheck(const QString& path, db::sqlite::ConnectionPtr& db) {
     const QByteArray base = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
     const QFileInfo log(path + QStringLiteral("-wal"));

@@ -51,7 +51,16 @@ TEST(ServerCreate, BuildsBesideAndMovesIntoPlace) {
     ASSERT_EQ(seenWhileFilling.size(), 1);
     EXPECT_TRUE(seenWhileFilling[0].startsWith(".server.partial-"));
     EXPECT_EQ(entries(parent.filePath("site")), QStringList{"server"});  // nothing left beside
-    EXPECT_EQ(entries(target).size(), server::schemaNames().size());
+    // Each schema file with its write-ahead log and the log's index, kept for reading on a
+    // full disk.
+    QStringList expected;
+    for (const QString& schema : server::schemaNames())
+        for (const char* suffix : {".db", ".db-shm", ".db-wal"})
+            expected << schema.toLower() + QLatin1String(suffix);
+    expected.sort();
+    QStringList found = entries(target);
+    found.sort();
+    EXPECT_EQ(found, expected);
     for (const QString& file : entries(target)) {
         struct stat info {};
         ASSERT_EQ(::stat(QFile::encodeName(QDir(target).filePath(file)).constData(), &info), 0);
