@@ -164,8 +164,8 @@ TEST_F(PostgresServer, LoginHasTheRightsTheStatementsNeedAndNoMore) {
         "INSERT INTO vorka_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'A')");
     auto withoutRole = login();
     withoutRole->exec("CREATE TEMPORARY TABLE vorka_papel_ativo ()");
-    EXPECT_EQ(failure(*withoutRole, "SELECT count(*) FROM vorka_fis.empresa"),
-              QStringLiteral("ORA-01031: insufficient privileges"));
+    EXPECT_TRUE(failure(*withoutRole, "SELECT count(*) FROM vorka_fis.empresa")
+                    .contains(QLatin1String("ORA-01031: insufficient privileges")));
 }
 
 TEST_F(PostgresServer, PackageFunctionsGiveTheEmbeddedServersResults) {

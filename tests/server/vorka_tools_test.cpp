@@ -274,8 +274,9 @@ TEST_F(VorkaTools, InterruptedDemoLeavesNoServerAndDamageIsNamed) {
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"demo"});
     EXPECT_EQ(run("vorka-admin", {"check", "--db", server}).exitCode, 0);
-    const Result count =
-        sql(server, kUser, kPassword, "select count(*) n from vorka_pec.recebimento_gado;");
+    const Result count = sql(server, kUser, kPassword,
+                             "set role VORKA_USER identified by \"" + kRolePassword +
+                                 "\";\nselect count(*) n from vorka_pec.recebimento_gado;");
     EXPECT_EQ(count.out, "N\n300\n") << count.err.toStdString();
 
     QFile pec(server + "/vorka_pec.db");
