@@ -26,12 +26,15 @@ void printToFile(Report& report) {
     if (is(device, "ArchiveFile") && !s.allowPrintToArchive)
         throw Error(QStringLiteral("This report does not allow archiving"));
     auto document = generate(report);
+    const QString path =
+        expandPathMacros(is(device, "ArchiveFile") ? s.archiveFileName : s.outputFileName);
+    ensureDocumentsFolderFor(path);
     if (is(device, "PDFFile"))
-        writePdf(*document, expandPathMacros(s.outputFileName), s);
+        writePdf(*document, path, s);
     else if (is(device, "XLSXFile"))
-        writeXlsx(*document, expandPathMacros(s.outputFileName), s);
+        writeXlsx(*document, path, s);
     else
-        document->saveArchive(expandPathMacros(s.archiveFileName));
+        document->saveArchive(path);
 }
 
 }  // namespace report
