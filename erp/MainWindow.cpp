@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -39,4 +40,10 @@ void MainWindow::openReport(bool modal) {
 void MainWindow::closePluginWindows() {
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window != this && window->isVisible()) window->close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    closePluginWindows();
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted()) QApplication::quit();
 }

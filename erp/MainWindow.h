@@ -16,6 +16,10 @@ public:
     // Closes every window of the plug-in still open (the modeless reports).
     void closePluginWindows();
 
+protected:
+    // Closing the main window ends the host: the plug-in's windows close with it.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     PluginLibrary& plugin_;
 };

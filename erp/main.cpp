@@ -154,11 +154,8 @@ int runErp(QApplication& app, const HostOptions& options) {
             QTimer::singleShot(0, &window, [&window, modal] { window.openReport(modal); });
         }
         if (options.closeAfterMs >= 0) {
-            QTimer::singleShot(options.closeAfterMs, &window, [&window] {
-                window.closePluginWindows();
-                window.close();
-                QApplication::quit();
-            });
+            // As a user would: the main window closes, and its report windows with it.
+            QTimer::singleShot(options.closeAfterMs, &window, [&window] { window.close(); });
         }
         QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
         status = app.exec();

@@ -1,7 +1,8 @@
 // The three title-click sorts over any statement and column name. The consult windows' rule and
 // the word search's keep every line before the old sort clause and end in ORDER BY and the name
 // as one quoted identifier; the lookup dialog's rule, which splits the text at the first "where"
-// and "order by", does so for flat statements (no quotes or comments).
+// and "order by", does so for flat statements (no quotes, no clause word inside a comment; line
+// comments must not swallow the sort).
 #include "forms/C_Consult_Form5.h"
 #include "fuzz_support.h"
 #include "lookup/C_PesquisaGlobal.h"
@@ -13,9 +14,18 @@ using fuzz::solidTokens;
 
 namespace {
 
+// Without quotes, nothing left open and no "where" or "order by" inside a comment: the texts the
+// lookup dialog's split reads right. Comments, "-", "/" and "*" stay in.
 bool flat(const QString& text) {
     for (const QChar c : text)
-        if (c == u'\'' || c == u'"' || c == u'-' || c == u'/' || c == u'*') return false;
+        if (c == u'\'' || c == u'"') return false;
+    for (const db::sqlite::Token& t : db::sqlite::tokenize(text)) {
+        if (t.unclosed) return false;
+        const QString lower = t.text.toLower();
+        if (t.kind == db::sqlite::TokenKind::Comment &&
+            (lower.contains(QLatin1String("where")) || lower.contains(QLatin1String("order by"))))
+            return false;
+    }
     return true;
 }
 

@@ -310,10 +310,19 @@ void TNumEdit::keyPressEvent(QKeyEvent* event) {
     // The character the key produces, as the platform's key-press event delivers it.
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     QChar ch;
-    if (mods == Qt::ControlModifier) {
-        if (event->key() == Qt::Key_C) ch = QChar(kCopy);
-        if (event->key() == Qt::Key_V) ch = QChar(kPaste);
-        if (event->key() == Qt::Key_X) ch = QChar(kCut);
+    if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) {
+        // Ctrl with a letter is that letter's control code (Ctrl+C 3, Ctrl+V 22, Ctrl+X 24,
+        // Ctrl+Z 26, ...) and Ctrl+Backspace is DEL: characters the filter judges, so that the
+        // line edit's own bindings (undo, select all, word deletion) never act unfiltered.
+        const int k = event->key();
+        if (k >= Qt::Key_A && k <= Qt::Key_Z) {
+            ch = QChar(char16_t(k - Qt::Key_A + 1));
+        } else if (k == Qt::Key_Backspace) {
+            ch = QChar(char16_t(127));
+        } else if (k == Qt::Key_Delete) {
+            event->accept();  // no character and no word deletion
+            return;
+        }
     } else if (event->key() == Qt::Key_Backspace) {
         ch = QChar(kBackspace);
     } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

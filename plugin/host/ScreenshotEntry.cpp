@@ -56,7 +56,7 @@ private:
 
 // The controls set as a user would set them for `p`.
 void preenche(TF_Rel_Frete_Compra& janela, const rel_frete_compra::Parametros& p) {
-    janela.DBLookupComboBox1->setKeyValue(p.empresa);
+    janela.DBLookupComboBox1->setKeyValue(p.empresa ? QVariant(*p.empresa) : QVariant());
     janela.NumEdit1->setValue(p.transportadora);
     janela.NumEdit1Exit(nullptr);
     janela.cxDateEdit1->setDate(p.dataInicial);

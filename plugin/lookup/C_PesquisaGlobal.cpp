@@ -35,6 +35,30 @@ QString padrao(const QString& palavra, Modo modo) {
     return u'%' + t;
 }
 
+namespace {
+
+enum class Side { Right, Both };
+
+// `text` without the blanks and tabs at its end (also those before a final line break, which
+// stays) and, for Side::Both, at its start.
+QString withoutBlanks(QString text, Side side) {
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (!text.isEmpty() && blank(text.back())) text.chop(1);
+    if (text.endsWith(u'\n')) {
+        qsizetype end = text.size() - 1;
+        while (end > 0 && blank(text[end - 1])) --end;
+        text.remove(end, text.size() - 1 - end);
+    }
+    if (side == Side::Both) {
+        qsizetype first = 0;
+        while (first < text.size() && blank(text[first])) ++first;
+        text.remove(0, first);
+    }
+    return text;
+}
+
+}  // namespace
+
 QStringList ordenaPeloTitulo(const QStringList& lines, const QString& fieldName) {
     // The text as one string ending in a line break; positions are 0-based here.
     const QString s = lines.join(u'\n') + u'\n';
@@ -52,14 +76,16 @@ QStringList ordenaPeloTitulo(const QStringList& lines, const QString& fieldName)
         head = s.left(po);
     }
     if (pw >= 0) {
-        wherePart = po >= 0 ? s.mid(pw + 6, po - (pw + 6)) : s.mid(pw + 6, end - (pw + 6));
+        // Up to the sort, or to the end with the final line break, which ends a line comment.
+        wherePart = po >= 0 ? s.mid(pw + 6, po - (pw + 6)) : s.mid(pw + 6);
         head = s.left(pw);
     }
 
-    // Trailing blanks of the head go, so repeated clicks do not grow the text.
-    QString text = head;
-    while (!text.isEmpty() && text.back().isSpace()) text.chop(1);
-    if (!wherePart.trimmed().isEmpty()) text += QStringLiteral(" where ") + wherePart.trimmed();
+    // Blanks and tabs around the parts go, so repeated clicks do not grow the text; line breaks
+    // stay, so that a line ending in a "--" comment does not swallow what follows it.
+    QString text = withoutBlanks(head, Side::Right);
+    wherePart = withoutBlanks(wherePart, Side::Both);
+    if (!wherePart.trimmed().isEmpty()) text += QStringLiteral(" where ") + wherePart;
 
     const QString q = pesquisa::quotedName(fieldName);
     const QString ascending = QStringLiteral(" ASC /* ORDER ASC */");

@@ -73,7 +73,10 @@ QToolButton* speedButton(const QString& name, const QString& caption, QWidget* p
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; }"));
+    // Navy while enabled; the system's gray caption while disabled.
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { color: navy; font-weight: bold; }"
+                       "QToolButton:disabled { color: #808080; }"));
     return button;
 }
 

@@ -30,6 +30,7 @@ void printToFile(Report& report) {
     const QString target =
         expandPathMacros(is(device, "ArchiveFile") ? s.archiveFileName : s.outputFileName);
     refuseNonRegularTarget(target);
+    ensureDocumentsFolderFor(target);
     auto document = makeDocument(report);
     GenerationObserver observer;
     observer.cancelled = interruptionRequested;

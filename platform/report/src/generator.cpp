@@ -40,6 +40,7 @@ struct Placed {
 struct Block {
     double height = 0;
     std::vector<Placed> items;
+    QString bookmark;  // the outline entry that starts where the block is placed
 };
 
 void translate(PageItem& item, double dx, double dy) {
@@ -176,14 +177,16 @@ public:
     void reprintHeaders() {
         for (size_t g = 0; g < openGroups_; ++g) {
             Group& group = *report_.groups()[g];
-            if (group.reprintHeaderOnNewPage) print(group.header);
+            if (group.reprintHeaderOnNewPage) print(group.header, true);
         }
     }
 
 private:
-    void print(Band& band) {
+    void print(Band& band, bool repeated = false) {
         if (!engine_.prepare(band, report_)) return;
-        sink_.place(engine_.compose(band, band.height, report_, cursor_, false));
+        Block block = engine_.compose(band, band.height, report_, cursor_, false);
+        if (band.bookmark && !repeated) block.bookmark = band.bookmark();
+        sink_.place(std::move(block));
     }
     void openGroupsFrom(size_t level);
     void accumulate();
@@ -216,10 +219,17 @@ public:
 
     void place(Block&& block) override {
         double offset = 0;
+        // The outline entry points where the block's first part lands.
+        const auto mark = [&] {
+            if (block.bookmark.isEmpty()) return;
+            engine_.document.addBookmark({std::move(block.bookmark), pageNumber_ - 1, y_});
+            block.bookmark.clear();
+        };
         for (;;) {
             const double rest = block.height - offset;
             const double room = bodyBottom_ - y_;
             if (rest <= room + kEps) {
+                mark();
                 putItems(block, offset, kNoLimit, y_);
                 y_ += rest;
                 bodyUsed_ = bodyUsed_ || rest > kEps || !block.items.empty();
@@ -238,6 +248,7 @@ public:
                 }
                 cut = offset + room;  // nothing to break at: cut at the page's end
             }
+            mark();
             putItems(block, offset, cut, y_);
             offset = cut;
             newPage();

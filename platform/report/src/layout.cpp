@@ -1,5 +1,7 @@
 #include "report/layout.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace report {
@@ -34,6 +36,14 @@ QString expandPathMacros(const QString& path) {
     }
     out += path.mid(from);
     return out;
+}
+
+void ensureDocumentsFolderFor(const QString& path) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty() || path.trimmed().isEmpty()) return;
+    if (QFileInfo(path).absolutePath() != QDir::cleanPath(QFileInfo(documents).absoluteFilePath()))
+        return;
+    QDir().mkpath(documents);  // a failure shows when the file is written
 }
 
 Report::Report(QString name) : name(std::move(name)) {}

@@ -1,8 +1,9 @@
 // The "PDFFile" device: our own PDF writer. Pages are translated one at a time from the
 // document's display lists into content streams, compressed on a second thread meanwhile; fonts (as
 // subsets) and images (once each) are written as they are first needed or at the end, with one
-// Resources dictionary shared by all pages.
+// Resources dictionary shared by all pages; the document's bookmarks become the outline.
 #include <QDateTime>
+#include <algorithm>
 
 #include "pdf/deflate.h"
 #include "pdf/font_registry.h"
@@ -50,6 +51,53 @@ std::string infoDictionary(const QString& title) {
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toStdString();
     info += "Z)>>";
     return info;
+}
+
+// The outline of the written pages: one entry per bookmark on a page of the range, in order,
+// each opening its page at the bookmark's height. Returns the Outlines object, 0 when none.
+int writeOutline(pdf::PdfFile& file, const Document& document, int firstPage,
+                 const std::vector<std::pair<int, int>>& pageObjects) {
+    std::vector<const Bookmark*> entries;
+    for (const Bookmark& b : document.bookmarks()) {
+        const int index = b.page - (firstPage - 1);
+        if (index >= 0 && index < static_cast<int>(pageObjects.size())) entries.push_back(&b);
+    }
+    if (entries.empty()) return 0;
+    const int outlines = file.reserve();
+    std::vector<int> items(entries.size());
+    for (int& item : items) item = file.reserve();
+    const double pageTop = units::mmToPt(document.pageHeight());
+    std::string dict;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Bookmark& b = *entries[i];
+        dict = "<</Title ";
+        appendTextString(dict, b.title);
+        dict += "/Parent ";
+        appendRef(dict, outlines);
+        if (i > 0) {
+            dict += "/Prev ";
+            appendRef(dict, items[i - 1]);
+        }
+        if (i + 1 < items.size()) {
+            dict += "/Next ";
+            appendRef(dict, items[i + 1]);
+        }
+        dict += "/Dest[";
+        appendRef(dict, pageObjects[size_t(b.page - (firstPage - 1))].first);
+        dict += "/XYZ 0 ";
+        pdf::appendNumber(dict, std::max(0.0, pageTop - units::mmToPt(b.top)), 3);
+        dict += " null]>>";
+        file.writeObject(items[i], dict);
+    }
+    dict = "<</Type/Outlines/First ";
+    appendRef(dict, items.front());
+    dict += "/Last ";
+    appendRef(dict, items.back());
+    dict += "/Count ";
+    pdf::appendInt(dict, items.size());
+    dict += ">>";
+    file.writeObject(outlines, dict);
+    return outlines;
 }
 
 }  // namespace
@@ -122,8 +170,14 @@ void writePdf(const Document& document, const QString& path, const ReportSetting
     dict += "]>>";
     file.writeObject(pages, dict);
 
+    const int outlines = writeOutline(file, document, first, pageObjects);
     dict = "<</Type/Catalog/Pages ";
     appendRef(dict, pages);
+    if (outlines) {
+        dict += "/Outlines ";
+        appendRef(dict, outlines);
+        dict += "/PageMode/UseOutlines";
+    }
     dict += ">>";
     file.writeObject(catalog, dict);
     file.writeObject(info, infoDictionary(settings.pdf.title.isEmpty() ? settings.documentName

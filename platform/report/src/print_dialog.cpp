@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include <QPrinterInfo>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "report/print.h"
@@ -87,9 +89,27 @@ bool execPrintDialog(PrintSetup& setup, QWidget* parent) {
                                                                                    : defaultName());
     QObject::connect(fileKind, &QComboBox::currentIndexChanged, &dialog,
                      [&] { fileName->setText(defaultName()); });
+    // Beside the name, a button that picks the file in the system's save dialog.
+    auto* browse = new QToolButton(&dialog);
+    browse->setObjectName(QStringLiteral("browse"));
+    browse->setText(QStringLiteral("..."));
+    browse->setToolTip(QStringLiteral("Procurar"));
+    QObject::connect(browse, &QToolButton::clicked, &dialog, [&] {
+        const bool archive = Output(fileKind->currentData().toInt()) == Output::ArchiveFile;
+        QFileDialog save(&dialog, QStringLiteral("Salvar como"), fileName->text());
+        save.setObjectName(QStringLiteral("saveAs"));
+        save.setAcceptMode(QFileDialog::AcceptSave);
+        save.setNameFilter(archive ? QStringLiteral("Arquivo de relatório (*.raf)")
+                                   : QStringLiteral("PDF (*.pdf)"));
+        save.setDefaultSuffix(archive ? QStringLiteral("raf") : QStringLiteral("pdf"));
+        save.selectFile(fileName->text());
+        if (save.exec() == QDialog::Accepted && !save.selectedFiles().isEmpty())
+            fileName->setText(save.selectedFiles().first());
+    });
     const auto enableFile = [&] {
         fileKind->setEnabled(toFile->isChecked());
         fileName->setEnabled(toFile->isChecked());
+        browse->setEnabled(toFile->isChecked());
         printerBox->setEnabled(!toFile->isChecked());
     };
     QObject::connect(toFile, &QCheckBox::toggled, &dialog, enableFile);
@@ -98,7 +118,10 @@ bool execPrintDialog(PrintSetup& setup, QWidget* parent) {
     fileRow->addWidget(toFile);
     fileRow->addWidget(fileKind);
     layout->addLayout(fileRow);
-    layout->addWidget(fileName);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(fileName);
+    nameRow->addWidget(browse);
+    layout->addLayout(nameRow);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

@@ -80,6 +80,7 @@ void outputDocument(const Document& document, const ReportSettings& settings,
                             : QStringLiteral("This report does not allow archiving"));
         const QString path = expandPathMacros(setup.fileName);
         if (path.trimmed().isEmpty()) throw Error(QStringLiteral("No output file was given"));
+        ensureDocumentsFolderFor(path);
         if (pdf)
             writePdf(document, path, settings, setup.range);
         else

@@ -1,5 +1,11 @@
 #include "ui/date_edit.h"
 
+#include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
 #include "i18n/pack_texts.h"
 #include "text/format.h"
 #include "ui/interaction.h"
@@ -91,7 +97,66 @@ void DateEdit::commit() {
 
 void DateEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
+    // The calendar takes the focus while open; the date is checked when it hands it back.
+    if (event->reason() == Qt::PopupFocusReason) return;
     commit();
+}
+
+void DateEdit::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Down && mods == Qt::AltModifier) ||
+        (event->key() == Qt::Key_F4 && mods == Qt::NoModifier)) {
+        event->accept();
+        showCalendar();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+QFrame* DateEdit::showCalendar() {
+    if (calendar_ && calendar_->isVisible()) return calendar_;
+    auto* popup = new QFrame(this, Qt::Popup);
+    popup->setObjectName(QStringLiteral("calendar"));
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setFrameShape(QFrame::Box);
+    auto* column = new QVBoxLayout(popup);
+    column->setContentsMargins(2, 2, 2, 2);
+    auto* month = new QCalendarWidget(popup);
+    month->setObjectName(QStringLiteral("month"));
+    month->setGridVisible(true);
+    month->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    month->setLocale(QLocale());
+    const QDate shown = date().isValid() ? date() : QDate::currentDate();
+    month->setSelectedDate(shown);
+    column->addWidget(month);
+    auto* buttons = new QHBoxLayout;
+    const auto button = [&](const char* name, const char* textId) {
+        auto* b = new QPushButton(i18n::packText(QString::fromLatin1(textId)), popup);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    QPushButton* today = button("today", "DateToday");
+    QPushButton* clear = button("clear", "DateClear");
+    column->addLayout(buttons);
+
+    const auto choose = [this, popup](const QDate& chosen) {
+        setDate(chosen);
+        popup->close();
+        setFocus(Qt::PopupFocusReason);
+    };
+    connect(month, &QCalendarWidget::clicked, popup, choose);
+    connect(month, &QCalendarWidget::activated, popup, choose);
+    connect(today, &QPushButton::clicked, popup, [choose] { choose(QDate::currentDate()); });
+    connect(clear, &QPushButton::clicked, popup, [choose] { choose(QDate()); });
+
+    popup->adjustSize();
+    popup->move(mapToGlobal(QPoint(0, height())));
+    popup->show();
+    month->setFocus(Qt::PopupFocusReason);
+    calendar_ = popup;
+    return popup;
 }
 
 }  // namespace ui

@@ -26,6 +26,13 @@ void ligaData(db::Param& param, const QDate& date) {
         param.clear();
 }
 
+void ligaEmpresa(db::Param& param, const std::optional<double>& empresa) {
+    if (empresa)
+        param.setAsFloat(*empresa);
+    else
+        param.clear();
+}
+
 QStringList linhasOrdenacao(char ordem) {
     if (ordem == 'P')
         return {QStringLiteral("ORDER BY  NOME_TRANSPORTADORA,"),
@@ -88,7 +95,7 @@ void RelFreteCompra::prepara(const Parametros& parametros) {
     Q_Relatorio.sql().clear();
     Q_Relatorio.setSql(SQL_Original + linhasOrdenacao(parametros.ordem));
 
-    Q_Relatorio.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(parametros.empresa);
+    ligaEmpresa(Q_Relatorio.paramByName(QStringLiteral("CODIGO_EMPRESA")), parametros.empresa);
     Q_Relatorio.paramByName(QStringLiteral("CODIGO_ENTIDADE"))
         .setAsFloat(parametros.transportadora);
     ligaData(Q_Relatorio.paramByName(QStringLiteral("DATA_INICIAL")), parametros.dataInicial);

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "db/db.h"
 #include "report/layout.h"
@@ -17,7 +18,9 @@ namespace rel_frete_compra {
 
 // The values of the window's parameter controls.
 struct Parametros {
-    double empresa = 0;          // key of the company list (DBLookupComboBox1); 0: all companies
+    // Key of the company list (DBLookupComboBox1); 0: all companies; none when the list has no
+    // row selected (a company missing from it), which binds null and so matches no row.
+    std::optional<double> empresa = 0.0;
     double transportadora = 0;   // carrier's public code (NumEdit1); 0: all carriers
     QDate dataInicial;           // cxDateEdit1; an emptied edit is a null date
     QDate dataFinal;             // cxDateEdit2
@@ -34,6 +37,9 @@ QString textoPeriodo(const QDate& inicial, const QDate& final);
 
 // Binds a date parameter; an emptied date edit (null date) binds null, which matches no row.
 void ligaData(db::Param& param, const QDate& date);
+
+// Binds the company parameter; no company binds null, which matches no row.
+void ligaEmpresa(db::Param& param, const std::optional<double>& empresa);
 
 // Rounds to 2 decimals with ties to even: x * 100 rounded, times 0.01.
 double arredonda2(double value);

@@ -2,11 +2,11 @@
 // Geometry in millimetres, relative to the band; the detail columns are laid out once in
 // `colunas` and every heading, value and total takes its box from there, so headings and values
 // share their right edges.
-#include <QLocale>
 #include <array>
 
 #include "data/QueryHelpers.h"
 #include "reports/freight_purchase/Rel_Frete_Compra_Dados.h"
+#include "text/format.h"
 
 namespace rel_frete_compra {
 namespace {
@@ -180,8 +180,8 @@ void RelFreteCompra::montaLayout() {
     r.settings.columns = 1;
     r.settings.columnWidth = 283.157;
     r.settings.documentName = QStringLiteral("Report");
-    // The library's number conventions, whatever the process locale is.
-    r.settings.locale = QLocale(QLocale::Portuguese, QLocale::Brazil);
+    // Separators follow the process locale (settings.locale unset); dates take the library's
+    // short date under every locale.
     const double largura = r.bodyWidth();
 
     // Page header.
@@ -239,6 +239,12 @@ void RelFreteCompra::montaLayout() {
     rotulo(g.header, QStringLiteral("ppLabelTelefone"), QStringLiteral("Telefone:"), 150, 1, 15,
            fonte(8, true));
     campo(g.header, QStringLiteral("FONE"), nullptr, 165.5, 1, 50, fonte(8, true));
+    // The PDF's outline: each carrier by name and public code at its first page.
+    g.header.bookmark = [this] {
+        return QStringLiteral("%1 (%2)").arg(
+            Rpt_Relatorio.fieldValue(QStringLiteral("NOME_TRANSPORTADORA")).toString(),
+            text::formatValue(Rpt_Relatorio.fieldValue(QStringLiteral("CODIGO_TRANSPORTADORA"))));
+    };
 
     // Detail: 6 pt fields of fixed width that clip their text.
     Band& d = r.detail;
@@ -336,6 +342,10 @@ void RelFreteCompra::montaLayout() {
     Band& s = r.summary;
     s.name = QStringLiteral("ppSummaryBand1");
     s.height = 8;
+    s.bookmark = [this] {
+        return parametros_.imprimeResumo ? QStringLiteral("Totais e análise")
+                                         : QStringLiteral("Totais");
+    };
     linha(s, QStringLiteral("ppLinhaTotal1"), 0, 0.5, largura);
     rotulo(s, QStringLiteral("ppLabelTotal"), QStringLiteral("Total:"), 0, 1.4, 20, total);
     rotulo(s, QStringLiteral("ppLabelViagensTotal"), QStringLiteral("Viagens:"), colX(cPecuarista),
@@ -521,7 +531,7 @@ void RelFreteCompra::ppSummaryBand1BeforePrint() {
 
 void RelFreteCompra::ppSubReport2Print() {
     Q_Resumo.close();
-    Q_Resumo.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(parametros_.empresa);
+    ligaEmpresa(Q_Resumo.paramByName(QStringLiteral("CODIGO_EMPRESA")), parametros_.empresa);
     ligaData(Q_Resumo.paramByName(QStringLiteral("DATA_INICIAL")), parametros_.dataInicial);
     ligaData(Q_Resumo.paramByName(QStringLiteral("DATA_FINAL")), parametros_.dataFinal);
     Q_Resumo.paramByName(QStringLiteral("CODIGO_ENTIDADE")).setAsFloat(parametros_.transportadora);

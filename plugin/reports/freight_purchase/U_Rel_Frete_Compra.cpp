@@ -178,7 +178,8 @@ void TF_Rel_Frete_Compra::NumEdit1Exit(QObject*) {
 rel_frete_compra::Parametros TF_Rel_Frete_Compra::parametros() {
     if (NumEdit1->text().trimmed().isEmpty()) NumEdit1->setText(QStringLiteral("0"));
     rel_frete_compra::Parametros p;
-    p.empresa = DBLookupComboBox1->keyValue().toDouble();
+    const QVariant empresa = DBLookupComboBox1->keyValue();
+    p.empresa = empresa.isNull() ? std::nullopt : std::optional<double>(empresa.toDouble());
     p.transportadora = double(NumEdit1->Value());
     p.dataInicial = cxDateEdit1->date();
     p.dataFinal = cxDateEdit2->date();

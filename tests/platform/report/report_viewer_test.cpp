@@ -6,19 +6,24 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 #include "report/generator.h"
 #include "report/print.h"
 #include "report/units.h"
 #include "report/viewer.h"
 #include "report_test_support.h"
+#include "scoped_env.h"
 
 namespace report {
 namespace {
@@ -177,6 +182,62 @@ TEST_F(ReportViewer, PrintsWhereTheDialogSays) {
     EXPECT_TRUE(test::pdfPageText(pdf, 2).contains(u"Página 3 de 10"));
     // An archive keeps every page, whatever the range.
     EXPECT_EQ(Document::openArchive(archive)->pageCount(), 10);
+}
+
+// A fresh account has no documents folder: the default file name creates it; a file in any
+// other missing folder still fails.
+TEST_F(ReportViewer, TheDefaultFileNameCreatesTheDocumentsFolder) {
+    viewer.generate();
+    QTemporaryDir home;
+    testsupport::ScopedEnv homeEnv("HOME", home.path().toUtf8());
+    testsupport::ScopedEnv config("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    const QString documents = home.filePath(QStringLiteral("Documents"));
+    ASSERT_FALSE(QFileInfo::exists(documents));
+    setPrintDialog([](PrintSetup& setup) {
+        setup.output = PrintSetup::Output::PdfFile;
+        setup.fileName = setup.pdfFileName;  // OK on the name offered
+        return true;
+    });
+    EXPECT_TRUE(viewer.print());
+    EXPECT_EQ(test::pdfPageCount(documents + QStringLiteral("/Report.pdf")), 10);
+
+    setPrintDialog([&](PrintSetup& setup) {
+        setup.output = PrintSetup::Output::PdfFile;
+        setup.fileName = home.filePath(QStringLiteral("missing/Report.pdf"));
+        return true;
+    });
+    EXPECT_THROW(viewer.print(), Error);
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("missing"))));
+    setPrintDialog({});
+}
+
+// The browse button beside the file name picks the file in a save dialog.
+TEST(ReportPrintDialog, TheBrowseButtonPicksTheFile) {
+    QTemporaryDir dir;
+    ReportSettings settings;
+    PrintSetup setup = printSetupFor(settings, 3);
+    const QString picked = dir.filePath(QStringLiteral("escolhido.pdf"));
+    bool browseEnabledForPrinter = true;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        auto* browse = dialog->findChild<QToolButton*>("browse");
+        ASSERT_TRUE(browse);
+        browseEnabledForPrinter = browse->isEnabled();
+        dialog->findChild<QCheckBox*>("toFile")->setChecked(true);
+        QTimer::singleShot(0, [&] {
+            auto* save = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(save);
+            save->selectFile(picked);
+            QMetaObject::invokeMethod(save, "accept");
+        });
+        browse->click();
+        dialog->accept();
+    });
+    ASSERT_TRUE(execPrintDialog(setup));
+    EXPECT_FALSE(browseEnabledForPrinter);
+    EXPECT_EQ(setup.output, PrintSetup::Output::PdfFile);
+    EXPECT_EQ(setup.fileName, picked);
 }
 
 // The engine's own dialog, answered on screen: the file outputs the report allows, each with

@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDir>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTimer>
 
 #include "artefacts.h"
 #include "db/db.h"
@@ -285,6 +289,106 @@ TEST(DateEdit, TypingFillsTheMaskAndEmptyReadsAsNull) {
     EXPECT_EQ(edit.displayText(), "01/12/2026");
     EXPECT_EQ(edit.dateTime(), QDateTime(QDate(2026, 12, 1), QTime(0, 0)));  // no time part
     edit.setDate(QDate());
+    EXPECT_TRUE(edit.isEmpty());
+}
+
+// The pack's texts from a one-section localisation file holding `entries`, while it lives.
+class PortugueseTexts {
+public:
+    explicit PortugueseTexts(const char* entries) {
+        i18n::Localizer::loadBuiltInTexts();
+        QTemporaryFile file;
+        EXPECT_TRUE(file.open());
+        file.write("[Português]\n" + QByteArray(entries));
+        file.close();
+        EXPECT_TRUE(localizer_.loadFromFile(file.fileName()));
+        localizer_.setLanguageIndex(0);
+        localizer_.setActive(true);
+        i18n::setPackLocalizer(&localizer_);
+    }
+    ~PortugueseTexts() { i18n::setPackLocalizer(nullptr); }
+    PortugueseTexts(const PortugueseTexts&) = delete;
+    PortugueseTexts& operator=(const PortugueseTexts&) = delete;
+
+private:
+    i18n::Localizer localizer_;
+};
+
+// Alt+Down and F4 open the month calendar with the pack's Today and Clear; typing stays.
+TEST(DateEdit, TheCalendarSetsTodayAClickedDayOrNothing) {
+    const PortugueseTexts portuguese("DateToday=Hoje\nDateClear=Limpar\n");
+    QWidget window;
+    ui::DateEdit edit(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    edit.setFocus();
+    edit.setDate(QDate(2025, 3, 10));
+    // What the event loop does between two keys: the closed calendar goes.
+    const auto settle = [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    QTest::keyClick(&edit, Qt::Key_Down, Qt::AltModifier);
+    QFrame* calendar = edit.calendar();
+    ASSERT_TRUE(calendar);
+    EXPECT_TRUE(calendar->isVisible());
+    auto* month = calendar->findChild<QCalendarWidget*>("month");
+    ASSERT_TRUE(month);
+    EXPECT_EQ(month->selectedDate(), QDate(2025, 3, 10));  // opens on the edit's date
+    EXPECT_EQ(calendar->findChild<QPushButton*>("today")->text(), "Hoje");
+    EXPECT_EQ(calendar->findChild<QPushButton*>("clear")->text(), "Limpar");
+    calendar->grab().save(testsupport::artefactDir(QStringLiteral("ui")) + "/calendario.png");
+    emit month->clicked(QDate(2025, 3, 21));
+    EXPECT_EQ(edit.date(), QDate(2025, 3, 21));
+    EXPECT_FALSE(edit.calendar());
+    settle();
+
+    QTest::keyClick(&edit, Qt::Key_F4);
+    ASSERT_TRUE(edit.calendar());
+    edit.calendar()->findChild<QPushButton*>("today")->click();
+    EXPECT_EQ(edit.date(), QDate::currentDate());
+    settle();
+
+    QTest::keyClick(&edit, Qt::Key_F4);
+    ASSERT_TRUE(edit.calendar());
+    edit.calendar()->findChild<QPushButton*>("clear")->click();
+    EXPECT_TRUE(edit.isEmpty());
+    settle();
+
+    edit.setDate(QDate(2025, 3, 10));
+    QTest::keyClick(&edit, Qt::Key_F4);
+    ASSERT_TRUE(edit.calendar());
+    QTest::keyClick(edit.calendar(), Qt::Key_Escape);  // closes, the date unchanged
+    EXPECT_FALSE(edit.calendar());
+    EXPECT_EQ(edit.date(), QDate(2025, 3, 10));
+}
+
+// The pack's "Invalid date" on a real message box, in Portuguese through the localizer: a
+// picture to look at, and the text and caption checked.
+TEST(DateEdit, AnInvalidDateShowsThePacksMessage) {
+    const PortugueseTexts portuguese("DateInvalid=Data inválida\n");
+    QWidget window;
+    ui::DateEdit edit(&window);
+    ui::DateEdit other(&window);
+    other.move(0, 40);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    edit.setFocus();
+    edit.setCursorPosition(0);
+    QTest::keyClicks(&edit, "31022026");
+    QString shown, title;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        shown = box->text();
+        title = box->windowTitle();
+        box->grab().save(testsupport::artefactDir(QStringLiteral("ui")) + "/data-invalida.png");
+        box->accept();
+    });
+    other.setFocus();
+    EXPECT_EQ(shown, "Data inválida");
+    EXPECT_EQ(title, "Erro");
     EXPECT_TRUE(edit.isEmpty());
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTest>
@@ -31,8 +33,8 @@ struct KeyCase {
     std::optional<QString> text;
     int caret;
     int selLength;
-    // One key per character: digits , . - a as typed, \b Backspace, \3 Ctrl+C, \t Tab (leaves
-    // the field).
+    // One key per character: digits , . - a as typed, \b Backspace, \t Tab (leaves the field),
+    // other codes 1 to 26 Ctrl with the letter (\3 Ctrl+C), \x7f Ctrl+Backspace.
     QString keys;
     QString expectedText;
     int expectedCaret;  // -1: not checked
@@ -50,13 +52,18 @@ void press(QWidget* target, QChar key) {
         case u'\b':
             QTest::keyClick(target, Qt::Key_Backspace);
             return;
-        case 3:
-            QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
-            return;
         case u'\t':
             QTest::keyClick(target, Qt::Key_Tab);
             return;
+        case 127:
+            QTest::keyClick(target, Qt::Key_Backspace, Qt::ControlModifier);
+            return;
         default:
+            if (key.unicode() >= 1 && key.unicode() <= 26) {
+                QTest::keyClick(target, Qt::Key(Qt::Key_A + key.unicode() - 1),
+                                Qt::ControlModifier);
+                return;
+            }
             QTest::keyClick(target, key.toLatin1());
     }
 }
@@ -82,6 +89,25 @@ const KeyCase keyCases[] = {
     {"NoSeparatorCutInFrontOfTheMinus", 2, "-123", 0, 1, ",", "-123", -1, 1},
     {"LettersAndBlanksBeep", 2, "1", 1, 0, "a ", "1", 1, 2},
     {"CopyAtTheEndOfAFullDecimalPartBeeps", 2, "1,25", 4, 0, "\3", "1,25", 4, 1},
+    // The edit's own Ctrl bindings are characters the filter refuses: undo, select all and
+    // word deletion do nothing but beep.
+    {"CtrlZDoesNotUndo", 2, "12", 2, 0, "5\x1a", "125", 3, 1},
+    {"CtrlYDoesNotRedo", 2, "12", 2, 0, "5\x1a\x19", "125", 3, 2},
+    {"CtrlASelectsNothing", 2, "123", 1, 0,
+     "\x01"
+     "5",
+     "1523", 2, 1},
+    {"CtrlBackspaceDeletesNoWord", 2, "123", 3, 0, "\x7f", "123", 3, 1},
+    {"CtrlDeleteDeletesNoWord", 2, "123", 0, 0, QString(), "123", 0, 0, [](TNumEdit&, Seen&) {},
+     [](TNumEdit& e, const Seen&) {
+         QTest::keyClick(&e, Qt::Key_Delete, Qt::ControlModifier);
+         EXPECT_EQ(e.text(), "123");
+     }},
+    {"CtrlXCutsTheSelection", 2, "1234", 1, 2, "\x18", "14", 1, 0},
+    {"CtrlXAtTheEndOfAFullDecimalPartBeeps", 2, "1,25", 4, 0, "\x18", "1,25", 4, 1},
+    // Step 4 drops the last decimal digit before the clipboard's "7" goes in.
+    {"CtrlVInsideAFullDecimalPartDropsItsLastDigitFirst", 2, "1,25", 3, 0, "\x16", "1,27", 4, 0,
+     [](TNumEdit&, Seen&) { QGuiApplication::clipboard()->setText(QStringLiteral("7")); }},
     {"OnKeyPressChangesTheKeyFirst", 2, "1", 1, 0, "a", "19", 2, 0,
      [](TNumEdit& e, Seen&) {
          e.OnKeyPress = [](TNumEdit&, QChar& key) {

@@ -149,4 +149,27 @@ TEST_F(DataLocalizationFile, MissingOrCorruptFileKeepsTheBuiltInTexts) {
     EXPECT_EQ(localizer().text("ButtonCancel"), "Cancel");
 }
 
+// The file shipped beside erp-host: Portuguese current, and each translation gives every text
+// of the pack a text of its own language.
+TEST_F(DataLocalizationFile, TheShippedFileMakesEveryPackTextPortuguese) {
+    DataModule_Library->loadLocalization(plugin_test::buildDir() + "/bin");
+    ASSERT_TRUE(localizer().active());
+    EXPECT_EQ(localizer().translationNames(), (QStringList{"English", "Português", "Español"}));
+    EXPECT_EQ(localizer().text("DateInvalid"), "Data inválida");
+    EXPECT_EQ(localizer().text("GridNoData"), "<Nenhum dado para exibir>");
+    const auto& builtIn = i18n::Localizer::builtInTexts();
+    for (int index : {1, 2}) {
+        localizer().setLanguageIndex(index);
+        for (auto it = builtIn.begin(); it != builtIn.end(); ++it) {
+            SCOPED_TRACE(it.key().toStdString() + " in " +
+                         localizer().translationNames()[index].toStdString());
+            const QString text = localizer().text(it.key());
+            // "OK" is the same word in Portuguese; every other text is translated.
+            if (!(index == 1 && it.key() == "ButtonOk")) {
+                EXPECT_NE(text, it.value());
+            }
+        }
+    }
+}
+
 }  // namespace

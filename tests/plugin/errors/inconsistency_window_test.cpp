@@ -17,6 +17,7 @@
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
 #include "host/Exports.h"
 #include "plugin_fixture.h"
+#include "report/generator.h"
 #include "report/print.h"
 #include "scoped_env.h"
 #include "text/format.h"
@@ -176,7 +177,68 @@ TEST_F(InconsistencyWindow, PrintsTheWholeDescriptionWrappedToThePrinter) {
     window->release();
 }
 
-TEST_F(InconsistencyWindow, Screenshot) {
+// A4 portrait of 210.079 × 296.863 mm, margins 6.35 mm but 19.05 mm at the bottom, and the
+// title, the company line and a column heading where and in the font the layout has them.
+TEST_F(InconsistencyWindow, ThePrintedPageIsA4PortraitWithItsPlacesAndFonts) {
+    logFailure(1, QDate(2025, 12, 1), "Conta Corrente", "Conta não informada");
+    record();
+    TF_ProcessarContabilizacaoInconsistencia* window = create();
+    const report::ReportSettings& settings = window->Relatorio.settings;
+    EXPECT_EQ(settings.orientation, report::Orientation::Portrait);
+    EXPECT_DOUBLE_EQ(settings.paperWidth, 210.079);
+    EXPECT_DOUBLE_EQ(settings.paperHeight, 296.863);
+    EXPECT_DOUBLE_EQ(settings.margins.top, 6.35);
+    EXPECT_DOUBLE_EQ(settings.margins.left, 6.35);
+    EXPECT_DOUBLE_EQ(settings.margins.right, 6.35);
+    EXPECT_DOUBLE_EQ(settings.margins.bottom, 19.05);
+    const auto document = report::generate(window->Relatorio);
+    ASSERT_GE(document->pageCount(), 1);
+    struct Expected {
+        const char* text;
+        double left, top;  // in the band, mm
+        double points;
+        bool bold, italic;
+    };
+    const Expected expected[] = {
+        {"Empresa:", 0.794, 20.638, 9, false, true},
+        {"Período:", 2.117, 25.4, 9, false, true},
+        {"Descrição", 107.95, 33.338, 8, false, false},
+        {"Documento", 86.519, 33.338, 8, false, false},
+    };
+    const report::Page page = document->page(0);
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.text);
+        const report::TextItem* found = nullptr;
+        for (const auto& item : page.items)
+            if (const auto* t = std::get_if<report::TextItem>(&item);
+                t && t->text == QString::fromUtf8(e.text))
+                found = t;
+        ASSERT_TRUE(found);
+        EXPECT_NEAR(found->box.left(), 6.35 + e.left, 0.01);
+        EXPECT_NEAR(found->box.top(), 6.35 + e.top, 0.01);
+        const report::FontSpec& font = document->fonts().at(found->font);
+        EXPECT_EQ(font.family, "Arial");
+        EXPECT_DOUBLE_EQ(font.pointSize, e.points);
+        EXPECT_EQ(font.bold, e.bold);
+        EXPECT_EQ(font.italic, e.italic);
+    }
+    // The right-aligned 14 pt bold title ends at 99.748 + 97.102 mm.
+    for (const auto& item : page.items)
+        if (const auto* t = std::get_if<report::TextItem>(&item);
+            t && t->text.startsWith(QStringLiteral("Relação Inconsistências"))) {
+            EXPECT_NEAR(t->box.right(), 6.35 + 99.748 + 97.102, 0.01);
+            EXPECT_NEAR(t->box.top(), 6.35 + 11.377, 0.01);
+            EXPECT_EQ(t->align, report::HAlign::Right);
+            EXPECT_DOUBLE_EQ(document->fonts().at(t->font).pointSize, 14);
+            EXPECT_TRUE(document->fonts().at(t->font).bold);
+        }
+    EXPECT_DOUBLE_EQ(document->pageWidth(), 210.079);
+    EXPECT_DOUBLE_EQ(document->pageHeight(), 296.863);
+    window->release();
+}
+
+// A picture to look at; no check beyond the writing.
+TEST_F(InconsistencyWindow, PictureForReview) {
     logFailure(1, QDate(2025, 12, 1), "Conta Corrente", longDescription());
     logFailure(2, QDate(2025, 12, 2), "Nota Fiscal", "Conta não informada");
     record();

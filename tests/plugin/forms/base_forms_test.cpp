@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "controls/NumEdit.h"
 #include "forms/C_Consult_Form5.h"
 #include "forms/C_Form5.h"
 #include "forms/C_Global_Form5.h"
@@ -121,6 +122,49 @@ TEST(FormsBase, EscAndSairCloseEveryWindowDerivedFromTheSingleForm) {
             return shown.isVisible() ? int(ui::ModalResult::None) : int(ui::ModalResult::Cancel);
         };
         EXPECT_EQ(window->showModal(), ui::ModalResult::Cancel);
+    }
+}
+
+// A code field and a text field, as the report windows have them.
+template <typename Base>
+class WithTwoFields : public Base {
+public:
+    WithTwoFields() {
+        code = new TNumEdit(this);
+        code->move(10, 60);
+        name = new QLineEdit(this);
+        name->setObjectName(QStringLiteral("name"));
+        name->move(10, 90);
+    }
+    TNumEdit* code;
+    QLineEdit* name;
+};
+
+// Enter moves to the next field in both roots of the windows, and the number edit never sees it
+// (its filter would refuse it with a beep).
+TEST(FormsBase, EnterMovesToTheNextFieldWithoutABeep) {
+    const std::vector<std::function<QWidget*()>> makers = {
+        [] { return new WithTwoFields<TF_Single_Form5>; },
+        [] { return new WithTwoFields<TF_Print_Form5>; }};
+    for (const auto& make : makers) {
+        std::unique_ptr<QWidget> window(make());
+        SCOPED_TRACE(window->metaObject()->className());
+        ui::ScriptedInteraction script;
+        ui::ScopedInteraction scope(script);
+        auto* code = window->findChild<TNumEdit*>();
+        auto* name = window->findChild<QLineEdit*>(QStringLiteral("name"));
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        code->setFocus();
+        QTest::keyClicks(code, "12");
+        QTest::keyClick(code, Qt::Key_Return);
+        EXPECT_EQ(window->focusWidget(), name);
+        QTest::keyClick(name, Qt::Key_Enter);  // the keypad's Enter too
+        EXPECT_NE(window->focusWidget(), name);
+        EXPECT_EQ(script.beeps, 0);
+        EXPECT_EQ(double(code->Value()), 12);
+        EXPECT_TRUE(window->isVisible());  // Enter is no default button
     }
 }
 

@@ -75,6 +75,14 @@ void key(TF_Preview& p, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) 
     QTest::keyClick(p.NumEdit1, k, mods);
 }
 
+// An item of the zoom list chosen, as the user picks it.
+void chooseZoom(TF_Preview& p, const QString& item) {
+    const int index = p.AdrockComboBox1->findText(item);
+    ASSERT_GE(index, 0) << item.toStdString();
+    p.AdrockComboBox1->setCurrentIndex(index);
+    emit p.AdrockComboBox1->activated(index);
+}
+
 int bottom(const PageViewer& v) {
     return v.verticalRange() - v.visibleHeight();
 }
@@ -148,6 +156,47 @@ TEST_F(Preview, PageKeysScrollWithinAPageAndCrossToTheNext) {
         key(p, Qt::Key_Home, Qt::ControlModifier);
         EXPECT_EQ(v.absolutePageNo(), 1);
         EXPECT_EQ(p.L_Status->text(), "Página 1 de 3");
+    });
+}
+
+// Up and Left/Right scroll by a line; SpeedButton3 and SpeedButton5 go to the first and the
+// next page; "Página Inteira" shows a whole page, which then needs no scrolling.
+TEST_F(Preview, ArrowKeysScrollAndTheButtonsAndWholePageDoWhatTheySay) {
+    run(pages.report, [&](TF_Preview& p) {
+        PageViewer& v = *p.ppViewer1;
+        chooseZoom(p, QStringLiteral("100%"));
+        ASSERT_EQ(v.zoomPercentage(), 100);
+        ASSERT_GT(v.horizontalRange() - v.visibleWidth(), v.horizontalLineIncrement())
+            << "the page must scroll sideways at 100%";
+        key(p, Qt::Key_Down);
+        key(p, Qt::Key_Down);
+        key(p, Qt::Key_Up);
+        EXPECT_EQ(v.verticalPosition(), v.verticalLineIncrement());
+        key(p, Qt::Key_Right);
+        key(p, Qt::Key_Right);
+        EXPECT_EQ(v.horizontalPosition(), 2 * v.horizontalLineIncrement());
+        key(p, Qt::Key_Left);
+        EXPECT_EQ(v.horizontalPosition(), v.horizontalLineIncrement());
+        key(p, Qt::Key_Left);
+        key(p, Qt::Key_Left);  // not past the left edge
+        EXPECT_EQ(v.horizontalPosition(), 0);
+        EXPECT_EQ(v.absolutePageNo(), 1);  // arrows never turn the page
+
+        p.SpeedButton5->click();
+        EXPECT_EQ(v.absolutePageNo(), 2);
+        EXPECT_EQ(p.NumEdit1->text(), "2");
+        p.SpeedButton5->click();
+        p.SpeedButton5->click();  // no page after the last
+        EXPECT_EQ(v.absolutePageNo(), 3);
+        p.SpeedButton3->click();
+        EXPECT_EQ(v.absolutePageNo(), 1);
+        EXPECT_EQ(p.L_Status->text(), "Página 1 de 3");
+
+        chooseZoom(p, QStringLiteral("Página Inteira"));
+        EXPECT_EQ(v.zoomSetting(), PageViewer::Zoom::WholePage);
+        EXPECT_LE(v.verticalRange(), v.visibleHeight() + 1);
+        EXPECT_LE(v.horizontalRange(), v.visibleWidth() + 1);
+        EXPECT_TRUE(p.NumEdit1->hasFocus());
     });
 }
 

@@ -57,7 +57,7 @@ TEST(PesquisaGlobalRules, OrdenaPeloTituloTogglesAndKeepsTheCondition) {
         {"first click sorts ascending",
          {"SELECT A, B FROM T"},
          "A",
-         "SELECT A, B FROM T order by \"A\"" + asc},
+         "SELECT A, B FROM T\n order by \"A\"" + asc},
         {"second click on the same title sorts descending",
          {"SELECT A, B FROM T order by \"A\"" + asc},
          "A",
@@ -73,19 +73,32 @@ TEST(PesquisaGlobalRules, OrdenaPeloTituloTogglesAndKeepsTheCondition) {
         {"the condition stays and the old sort goes",
          {"SELECT A, B", "FROM T", "WHERE Upper(B) LIKE :WordSearch", "ORDER BY A"},
          "B",
-         "SELECT A, B\nFROM T where Upper(B) LIKE :WordSearch order by \"B\"" + asc},
+         "SELECT A, B\nFROM T\n where Upper(B) LIKE :WordSearch\n order by \"B\"" + asc},
         {"a condition without a sort",
          {"SELECT A FROM T WHERE A > 1"},
          "A",
-         "SELECT A FROM T where A > 1 order by \"A\"" + asc},
+         "SELECT A FROM T where A > 1\n order by \"A\"" + asc},
         {"the caller's own sort by the column counts as ascending",
          {"SELECT A FROM T", "ORDER BY \"A\""},
          "A",
-         "SELECT A FROM T order by \"A\"" + desc},
+         "SELECT A FROM T\n order by \"A\"" + desc},
         {"double quotes in the name are doubled",
          {"SELECT 1 AS \"X\"\"Y\" FROM DUAL"},
          "X\"Y",
-         "SELECT 1 AS \"X\"\"Y\" FROM DUAL order by \"X\"\"Y\"" + asc},
+         "SELECT 1 AS \"X\"\"Y\" FROM DUAL\n order by \"X\"\"Y\"" + asc},
+        // Only blanks and tabs are trimmed: a line comment keeps the line break that ends it.
+        {"a line comment before the condition",
+         {"SELECT A FROM T -- carriers", "WHERE A > 1 \t", "ORDER BY A"},
+         "A",
+         "SELECT A FROM T -- carriers\n where A > 1\n order by \"A\"" + asc},
+        {"a line comment after the condition",
+         {"SELECT A FROM T WHERE A > 1 -- only some"},
+         "A",
+         "SELECT A FROM T where A > 1 -- only some\n order by \"A\"" + asc},
+        {"blanks and tabs before the sort go",
+         {"SELECT A FROM T \t order by \"A\"" + asc},
+         "A",
+         "SELECT A FROM T order by \"A\"" + desc},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,7 +322,7 @@ TEST_F(GlobalSearch, TitleClicksToggleTheSortAndKeepTheCondition) {
         clickTitle(1);
         EXPECT_EQ(names(d), (QStringList{"D'AVILA 100% TRANSPORTES", "BRAVO LOG", "BETA ABC",
                                          "ALFA CARGAS"}));
-        EXPECT_TRUE(d.Query.sqlText().contains(" where Upper(NOME) LIKE :WordSearch order by"));
+        EXPECT_TRUE(d.Query.sqlText().contains(" where Upper(NOME) LIKE :WordSearch\n order by"));
         // A new word keeps the sort in force.
         d.Word_Search->setText("b");
         d.B_Pesquisa->click();
@@ -319,6 +332,30 @@ TEST_F(GlobalSearch, TitleClicksToggleTheSortAndKeepTheCondition) {
         EXPECT_FALSE(seam.busy);
         d.B_CancelaClick();
     });
+    EXPECT_TRUE(seam.messages.empty());
+}
+
+TEST_F(GlobalSearch, TitleClicksLeaveTheCallersLineCommentsClosed) {
+    const QString sql = QStringLiteral(
+        "SELECT CODIGO AS \"Código\", NOME AS \"Nome\" FROM T_TRANSP -- carriers\n"
+        "WHERE Upper(NOME) LIKE :WordSearch -- the typed word");
+    TF_PesquisaGlobal dialog;
+    open(
+        dialog,
+        [&](TF_PesquisaGlobal& d) {
+            QTest::keyClicks(d.Word_Search, "b");
+            QTest::keyClick(d.Word_Search, Qt::Key_Return);
+            QHeaderView* header = d.DBGrid1->view()->horizontalHeader();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+            // Filtered and sorted: neither the condition nor the sort went into a comment.
+            EXPECT_EQ(names(d), (QStringList{"BETA ABC", "BRAVO LOG"}));
+            d.Word_Search->setText("alfa");
+            d.B_Pesquisa->click();
+            EXPECT_EQ(names(d), (QStringList{"ALFA CARGAS"}));
+            d.B_CancelaClick();
+        },
+        true, sql);
     EXPECT_TRUE(seam.messages.empty());
 }
 
@@ -346,7 +383,8 @@ TEST_F(GlobalSearch, ABrokenFilterShowsErroNoFiltroAndRestoresTheStatement) {
         false, sql);
 }
 
-TEST_F(GlobalSearch, Screenshot) {
+// A picture to look at; no check beyond the writing.
+TEST_F(GlobalSearch, PictureForReview) {
     const QString dir = testsupport::artefactDir(QStringLiteral("lookup"));
     TF_PesquisaGlobal dialog;
     open(dialog, [&](TF_PesquisaGlobal& d) {

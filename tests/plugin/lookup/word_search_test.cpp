@@ -147,6 +147,42 @@ TEST_F(WordSearch, AWordWithSingleQuotesIsComparedLiterally) {
     }
 }
 
+// "Maiúsculas" compares Upper(column) with the word in capitals, "Minúsculas" Lower(column) with
+// it in small letters, "Idêntico" the bare column with the word as typed.
+TEST_F(WordSearch, TheCaseChoiceShapesBothSidesOfTheComparison) {
+    struct Case {
+        const char* name;
+        QRadioButton* TF_PesquisaGlobalBase::*radio;
+        const char* word;
+        const char* condition;
+        int rows;
+    };
+    const Case cases[] = {
+        {"Maiúsculas", &TF_PesquisaGlobalBase::RadioMaiuscula, "bE",
+         "WHERE Upper(\"Descrição\") LIKE 'BE%' ", 1},
+        {"Minúsculas", &TF_PesquisaGlobalBase::RadioMinuscula, "bE",
+         "WHERE Lower(\"Descrição\") LIKE 'be%' ", 1},
+        {"Idêntico as typed", &TF_PesquisaGlobalBase::RadioIdentico, "bE",
+         "WHERE \"Descrição\" LIKE 'bE%' ", 0},
+        {"Idêntico in capitals", &TF_PesquisaGlobalBase::RadioIdentico, "BE",
+         "WHERE \"Descrição\" LIKE 'BE%' ", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TF_PesquisaGlobal5 dialog;
+        openCarriers5(dialog, [&](TF_PesquisaGlobal5& d) {
+            (d.*c.radio)->setChecked(true);
+            QTest::keyClicks(d.Word_Search, c.word);
+            QTest::keyClick(d.Word_Search, Qt::Key_F3);
+            EXPECT_TRUE(d.Query.sql().contains(QString::fromUtf8(c.condition)))
+                << d.Query.sqlText().toStdString();
+            EXPECT_EQ(d.DBGrid1->rowCount(), c.rows);
+            if (d.modalResult() == ui::ModalResult::None) d.B_CancelaClick();
+        });
+        EXPECT_TRUE(seam.messages.empty());
+    }
+}
+
 TEST_F(WordSearch, TitleClickSortsAscendingEveryTimeAndKeepsTheCondition) {
     TF_PesquisaGlobal5 dialog;
     openCarriers5(dialog, [&](TF_PesquisaGlobal5& d) {
@@ -356,8 +392,59 @@ TEST_F(WordSearch, TheOlderDialogSearchesFromEveryPanelControlAndOnlyLists) {
     EXPECT_TRUE(dialog.Open(kCarriers, 1, 2, 2, TF_PesquisaGlobal2::pgWordSearch).isNull());
 }
 
-// Both dialogs with rows, saved where a person can look at them.
-TEST_F(WordSearch, Screenshots) {
+// The older dialog in its list-only style: no filter panel, every row, F3 searches nothing and
+// Enter in the grid chooses its row.
+TEST_F(WordSearch, TheOlderDialogInItsListOnlyStyle) {
+    TF_PesquisaGlobal2 dialog;
+    seam.onModal = [&](ui::Form& form) {
+        auto& d = static_cast<TF_PesquisaGlobal2&>(form);
+        EXPECT_TRUE(d.Panel1->isHidden());
+        EXPECT_EQ(d.DBGrid1->rowCount(), 5);
+        QTest::keyClick(d.DBGrid1->view(), Qt::Key_F3);
+        EXPECT_FALSE(searched(d));
+        QTest::keyClick(d.DBGrid1->view(), Qt::Key_Down);
+        QTest::keyClick(d.DBGrid1->view(), Qt::Key_Return);
+        return d.modalResult();
+    };
+    EXPECT_EQ(dialog.Open(kCarriers, 1, 2, 1, TF_PesquisaGlobal2::pgSingle).toInt(), 1);
+}
+
+// Pixels of a picture in navy (antialiased edges included) and in a neutral gray.
+struct CaptionInks {
+    int navy = 0, gray = 0;
+};
+CaptionInks inksOf(const QImage& picture) {
+    CaptionInks inks;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.blue() - c.red() > 40 && c.blue() - c.green() > 40) ++inks.navy;
+            if (c.red() == c.green() && c.green() == c.blue() && c.red() > 90 && c.red() < 170)
+                ++inks.gray;
+        }
+    return inks;
+}
+
+TEST_F(WordSearch, LocalizarLooksDisabledUntilThereIsText) {
+    const QString dir = testsupport::artefactDir(QStringLiteral("lookup"));
+    TF_PesquisaGlobal5 dialog;
+    openCarriers5(dialog, [&](TF_PesquisaGlobal5& d) {
+        ASSERT_FALSE(d.B_Localiza->isEnabled());
+        const QImage disabled = d.B_Localiza->grab().toImage();
+        QTest::keyClicks(d.Word_Search, "b");
+        ASSERT_TRUE(d.B_Localiza->isEnabled());
+        const QImage enabled = d.B_Localiza->grab().toImage();
+        disabled.save(dir + "/B_Localiza-desabilitado.png");
+        enabled.save(dir + "/B_Localiza-habilitado.png");
+        EXPECT_EQ(inksOf(disabled).navy, 0);
+        EXPECT_GT(inksOf(disabled).gray, 10);
+        EXPECT_GT(inksOf(enabled).navy, 10);
+        d.B_CancelaClick();
+    });
+}
+
+// Both dialogs with rows, saved where a person can look at them; no check beyond the writing.
+TEST_F(WordSearch, PicturesForReview) {
     const QString dir = testsupport::artefactDir(QStringLiteral("lookup"));
     TF_PesquisaGlobal5 five;
     openCarriers5(five, [&](TF_PesquisaGlobal5& d) {

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "report_fixture.h"
+#include "system_locale.h"
 
 namespace report_test {
 namespace {
@@ -41,23 +42,36 @@ protected:
     const QStringList march{"--report-company", "0", "--from", "01/03/2025", "--to", "31/03/2025"};
 };
 
-// The same report as the preview, whatever the process locale: no display needed.
-TEST_F(HeadlessRun, WritesTheReportUnderAnyLocale) {
-    for (const char* locale : {"C", "en_US.UTF-8"}) {
-        SCOPED_TRACE(locale);
+// The same report as the preview; its separators are the process locale's, its dates
+// "dd/mm/yyyy" under every locale.
+TEST_F(HeadlessRun, WritesTheReportWithTheLocalesSeparators) {
+    struct Case {
+        const char* locale;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"pt_BR.UTF-8",
+         {"Total: Viagens: 5 47 58 105 105 8.835,06 84,14", "Valor Líquido 3.421,00",
+          "(1.765,09)"}},
+        {"en_US.UTF-8",
+         {"Total: Viagens: 5 47 58 105 105 8,835.06 84.14", "Valor Líquido 3,421.00",
+          "(1,765.09)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("LC_ALL", locale);
-        env.insert("LANG", locale);
+        ASSERT_TRUE(testsupport::useLocale(env, c.locale, dir.path()));
         env.remove("DISPLAY");
         env.remove("QT_QPA_PLATFORM");  // erp-host picks the offscreen platform itself
-        const QString pdf = dir.filePath(QStringLiteral("relatorio-%1.pdf").arg(locale));
+        const QString pdf = dir.filePath(QStringLiteral("relatorio-%1.pdf").arg(c.locale));
         const HostRun result = run(march + QStringList{"--summary", "--pdf", pdf}, env);
         ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
         const QStringList lines = pdfLines(pdf);
-        EXPECT_TRUE(lines.contains("Total: Viagens: 5 47 58 105 105 8.835,06 84,14"));
+        for (const QString& line : c.lines) EXPECT_TRUE(lines.contains(line)) << line.toStdString();
         EXPECT_TRUE(lines.contains("Período: 01/03/2025 a 31/03/2025"));
-        EXPECT_TRUE(lines.contains("Valor Líquido 3.421,00"));
-        EXPECT_TRUE(lines.contains("(1.765,09)"));
+        const QString all = lines.join('\n');
+        EXPECT_TRUE(all.contains(QRegularExpression("\\b10/03/2025\\b")));
+        EXPECT_TRUE(all.contains(c.locale[0] == 'p' ? "1.234,56" : "1,234.56"));
     }
     // One carrier by its public code, farmer order, a page per carrier, to a workbook.
     const QString xlsx = dir.filePath("relatorio.xlsx");

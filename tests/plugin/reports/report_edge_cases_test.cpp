@@ -138,9 +138,9 @@ TEST_F(ReportEdgeCases, BandComputations) {
     }
 }
 
-// The page text is the same whatever the process locale: numbers and dates follow the
-// library's settings.
-TEST_F(ReportEdgeCases, SamePagesUnderEveryLocale) {
+// Separators follow the process locale; dates print "dd/mm/yyyy" under every locale, so the
+// pages differ only in the numbers' separators.
+TEST_F(ReportEdgeCases, SeparatorsFollowTheProcessLocaleAndDatesDoNot) {
     const QLocale saved;
     const auto textUnder = [&](const QLocale& locale) {
         QLocale::setDefault(locale);
@@ -149,15 +149,22 @@ TEST_F(ReportEdgeCases, SamePagesUnderEveryLocale) {
         for (const auto& page : pageLines(*document)) text += page.join('\n') + "\n\f\n";
         // The print time may pass a minute between two runs.
         static const QRegularExpression printTime("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d");
-        return text.replace(printTime, "<emissão>").toUtf8();
+        return text.replace(printTime, "<emissão>");
     };
-    const QByteArray pt = textUnder(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    const QByteArray en = textUnder(QLocale(QLocale::English, QLocale::UnitedStates));
-    const QByteArray c = textUnder(QLocale::c());
+    const QString pt = textUnder(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    const QString en = textUnder(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString c = textUnder(QLocale::c());
     QLocale::setDefault(saved);
+    for (const QString* text : {&pt, &en, &c}) {
+        EXPECT_TRUE(text->contains("Período: 01/03/2025 a 31/03/2025"));
+        EXPECT_TRUE(text->contains("10/03/2025"));
+    }
     EXPECT_TRUE(pt.contains("8.835,06"));
-    EXPECT_EQ(en, pt);
-    EXPECT_EQ(c, pt);
+    EXPECT_TRUE(pt.contains("(1.765,09)"));
+    EXPECT_TRUE(en.contains("8,835.06"));
+    EXPECT_TRUE(en.contains("(1,765.09)"));
+    EXPECT_FALSE(en.contains("8.835,06"));
+    EXPECT_TRUE(c.contains("8,835.06"));
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 // The generated pages' geometry, read from the engine's display lists: headings over their
 // values, no overlapping texts, everything inside the margins, "Página N de M" on every page.
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <map>
 
+#include "report/output.h"
 #include "report/units.h"
 #include "report_fixture.h"
 
@@ -99,6 +105,135 @@ TEST_F(ReportLayout, PagesKeepTheirGeometry) {
             }
             EXPECT_EQ(pageDescriptions, 1);
         }
+    }
+}
+
+// A4 landscape of 297.127 × 210.079 mm with margins of 6.35 (top), 8.89 (bottom), 7.62 (left) and
+// 6.35 mm (right), as the layout is specified; the PDF's page in points.
+TEST_F(ReportLayout, PaperAndMarginsAreTheLayoutsOwn) {
+    const auto& settings = dados.Rpt_Relatorio.settings;
+    EXPECT_EQ(settings.orientation, report::Orientation::Landscape);
+    EXPECT_DOUBLE_EQ(settings.paperWidth, 297.127);
+    EXPECT_DOUBLE_EQ(settings.paperHeight, 210.079);
+    EXPECT_DOUBLE_EQ(settings.margins.top, 6.35);
+    EXPECT_DOUBLE_EQ(settings.margins.bottom, 8.89);
+    EXPECT_DOUBLE_EQ(settings.margins.left, 7.62);
+    EXPECT_DOUBLE_EQ(settings.margins.right, 6.35);
+    auto document = generate(marco(true, false));
+    EXPECT_DOUBLE_EQ(document->pageWidth(), 297.127);
+    EXPECT_DOUBLE_EQ(document->pageHeight(), 210.079);
+    // Nothing prints left of the left margin or above the top one; the left one is reached.
+    double left = 1e9, top = 1e9;
+    for (const auto& item : document->page(0).items)
+        std::visit(
+            [&](const auto& i) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(i)>, report::LineItem>) {
+                    left = std::min({left, i.from.x(), i.to.x()});
+                    top = std::min({top, i.from.y(), i.to.y()});
+                } else {
+                    left = std::min(left, i.box.left());
+                    top = std::min(top, i.box.top());
+                }
+            },
+            item);
+    EXPECT_NEAR(left, 7.62, 0.01);
+    EXPECT_GE(top, 6.35 - 0.01);
+    EXPECT_LT(top, 6.35 + 3);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("folha.pdf");
+    report::writePdf(*document, pdf, settings);
+    QProcess info;
+    info.start("pdfinfo", {pdf});
+    ASSERT_TRUE(info.waitForFinished(60000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                    .contains(QRegularExpression("Page size:\\s+842.2\\d* x 595.5\\d* pts")));
+}
+
+// The logo is the session's company's (company 1 here), whatever company the report is for.
+TEST_F(ReportLayout, TheLogoIsTheSessionsCompanysWhateverCompanyIsChosen) {
+    const auto bitmap = [](QColor color) {
+        QImage image(40, 14, QImage::Format_RGB32);
+        image.fill(color);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "BMP");
+        return bytes;
+    };
+    server.raw("UPDATE VORKA_FIS.EMPRESA SET LOGOTIPO = ?1 WHERE CODIGO_EMPRESA = 1",
+               bitmap(Qt::red));
+    server.raw("UPDATE VORKA_FIS.EMPRESA SET LOGOTIPO = ?1 WHERE CODIGO_EMPRESA = 2",
+               bitmap(Qt::blue));
+    for (const double company : {0.0, 1.0, 2.0}) {
+        SCOPED_TRACE(company);
+        rel_frete_compra::Parametros p = marco(false, false);
+        p.empresa = company;
+        auto document = generate(p);
+        ASSERT_EQ(document->images().size(), 1u);
+        EXPECT_EQ(document->images()[0].pixelColor(5, 5), QColor(Qt::red));
+        int logos = 0;
+        for (const auto& item : document->page(0).items)
+            logos += std::holds_alternative<report::ImageItem>(item);
+        EXPECT_EQ(logos, 1);
+    }
+}
+
+// The PDF's outline: each carrier by name and code at the first page that shows it, then the
+// totals and analysis, in page order; read back by mutool.
+TEST_F(ReportLayout, TheOutlineHasEachCarrierAtItsFirstPageAndTheTotals) {
+    for (const bool quebra : {false, true}) {
+        SCOPED_TRACE(quebra ? "page break" : "no page break");
+        auto document = generate(marco(true, quebra));
+        const auto pages = pageLines(*document);
+        const auto& marks = document->bookmarks();
+        const QStringList carriers{"Expresso Pantaneiro ME (72)", "Zebu Cargas (73)"};
+        ASSERT_GE(marks.size(), 3u);
+        QStringList titles;
+        for (const auto& m : marks) titles << m.title;
+        for (const QString& carrier : carriers)
+            EXPECT_TRUE(titles.contains(carrier)) << titles.join(" | ").toStdString();
+        EXPECT_EQ(titles.back(), "Totais e análise");
+        int previous = 0;
+        for (const auto& m : marks) {
+            SCOPED_TRACE(m.title.toStdString());
+            EXPECT_GE(m.page, previous);
+            previous = m.page;
+            if (m.title == "Totais e análise") {
+                EXPECT_TRUE(pages[m.page].filter(QRegularExpression("^Total: Viagens")).size() ==
+                            1);
+                continue;
+            }
+            const QString header = "Transportadora: " + m.title.section(" (", 0, 0);
+            const auto shows = [&](int p) { return !pages[p].filter(header).isEmpty(); };
+            EXPECT_TRUE(shows(m.page));
+            for (int p = 0; p < m.page; ++p) EXPECT_FALSE(shows(p)) << p;
+        }
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("marco.pdf");
+        report::writePdf(*document, pdf, dados.Rpt_Relatorio.settings);
+        QProcess mutool;
+        mutool.start("mutool", {"show", pdf, "outline"});
+        ASSERT_TRUE(mutool.waitForFinished(60000));
+        const QString listing = QString::fromUtf8(mutool.readAllStandardOutput());
+        // One line per entry: the title in quotes, then "#page=N" or "#N".
+        static const QRegularExpression entry("\"(.*)\"\\s+#(?:page=)?(\\d+)");
+        QStringList listed;
+        for (const QString& line : listing.split('\n', Qt::SkipEmptyParts)) {
+            const auto match = entry.match(line);
+            ASSERT_TRUE(match.hasMatch()) << line.toStdString();
+            // mutool may write letters beyond ASCII as \uXXXX.
+            QString title = match.captured(1);
+            static const QRegularExpression escaped("\\\\u([0-9a-fA-F]{4})");
+            for (auto e = escaped.match(title); e.hasMatch(); e = escaped.match(title))
+                title.replace(e.capturedStart(), e.capturedLength(),
+                              QChar(char16_t(e.captured(1).toUShort(nullptr, 16))));
+            listed << title + " @" + match.captured(2);
+        }
+        QStringList expected;
+        for (const auto& m : marks) expected << m.title + " @" + QString::number(m.page + 1);
+        EXPECT_EQ(listed, expected) << listing.toStdString();
     }
 }
 

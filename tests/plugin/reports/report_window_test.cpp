@@ -159,6 +159,34 @@ TEST_F(ReportWindow, RunsRebuildTheSortLinesAndTheCompanyListsAllCompanies) {
     EXPECT_FALSE(F_Preview);  // released after each preview
 }
 
+TEST_F(ReportWindow, TheCompanyChosenInTheListIsTheOneReportedAndNoneReportsNothing) {
+    // Every order of the month is company 1's; company 2 exists without any; company 9 is in no
+    // row of the list, so nothing is selected, which must not mean "all companies".
+    struct Case {
+        const char* name;
+        QVariant company;
+        int rows;
+        const char* header;  // the P_EMPRESA of the page header, null: no such line
+    };
+    const Case cases[] = {
+        {"the session's company", 1, 5, "Empresa: 1 - Frigorífico Alfa Ltda"},
+        {"a company without orders", 2, 0, nullptr},
+        {"a company missing from the list", 9, 0, nullptr},
+    };
+    setPeriod(QDate(2025, 3, 1), QDate(2025, 3, 31));
+    answerPreview();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->DBLookupComboBox1->setKeyValue(c.company);
+        click(window->B_Visualiza);
+        EXPECT_EQ(window->dados.Q_Relatorio.recordCount(), c.rows);
+        const QString texts = previewTexts.join('\n');
+        EXPECT_FALSE(texts.contains("Empresa: Todas"));
+        if (c.header)
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(c.header))) << texts.toStdString();
+    }
+}
+
 TEST_F(ReportWindow, EqualDatesRunAndAnInvertedPeriodWarnsAfterTheQueryRan) {
     answerPreview();
     setPeriod(QDate(2025, 3, 12), QDate(2025, 3, 12));

@@ -60,6 +60,14 @@ struct Page {
     std::vector<PageItem> items;  // in painting order
 };
 
+// An outline entry (a PDF bookmark): its title and where it points, a 0-based page and the
+// distance from that page's top in mm.
+struct Bookmark {
+    QString title;
+    int page = 0;
+    double top = 0;
+};
+
 // Replaces the page tokens of a text item.
 QString resolvePageTokens(const QString& text, int pageNumber, int pageCount, bool complete);
 
@@ -82,11 +90,14 @@ public:
 
     const std::vector<FontSpec>& fonts() const { return fonts_; }
     const std::vector<QImage>& images() const { return images_; }
+    // In the order the generator placed them (page order).
+    const std::vector<Bookmark>& bookmarks() const { return bookmarks_; }
 
     // Writer side.
     int addFont(const FontSpec& font);
     int addImage(const QImage& image);  // the same picture returns the same index
     void appendPage(const Page& page);
+    void addBookmark(Bookmark bookmark) { bookmarks_.push_back(std::move(bookmark)); }
     void finish();
 
 private:
@@ -96,6 +107,7 @@ private:
     bool complete_ = false;
     std::vector<FontSpec> fonts_;
     std::vector<QImage> images_;
+    std::vector<Bookmark> bookmarks_;
     std::vector<qint64> imageKeys_;
     std::vector<size_t> imageHashes_;
     std::unique_ptr<PageSpool> spool_;  // made with the first page

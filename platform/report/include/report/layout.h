@@ -253,6 +253,9 @@ public:
     double height = 0;  // mm; 0 with no components: the band takes no space
     bool visible = true;
     std::function<void(Band&)> beforePrint;
+    // When set, the band's first printing (not a header repeated on a new page) starts an outline
+    // entry titled with the text it returns, asked right after beforePrint; empty text: none.
+    std::function<QString()> bookmark;
 
 private:
     BandKind kind_;
@@ -339,6 +342,11 @@ struct ReportSettings {
 // Replaces "($MyDocuments)" (and a backslash right after it) by the documents folder and a
 // slash; the rest of the path is kept as it is.
 QString expandPathMacros(const QString& path);
+
+// When `path` names a file directly in the user's documents folder (the one the desktop names,
+// or ~/Documents), creates that folder if it is missing, as a fresh account has none. Any other
+// folder is left as it is.
+void ensureDocumentsFolderFor(const QString& path);
 
 class Report {
 public:
