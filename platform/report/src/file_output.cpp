@@ -25,11 +25,10 @@ void printToFile(Report& report) {
     // checked before generating: a refused archive costs no generation
     if (is(device, "ArchiveFile") && !s.allowPrintToArchive)
         throw Error(QStringLiteral("This report does not allow archiving"));
+    if (is(device, "XLSXFile")) return writeXlsx(report, expandPathMacros(s.outputFileName));
     auto document = generate(report);
     if (is(device, "PDFFile"))
         writePdf(*document, expandPathMacros(s.outputFileName), s);
-    else if (is(device, "XLSXFile"))
-        writeXlsx(*document, expandPathMacros(s.outputFileName), s);
     else
         document->saveArchive(expandPathMacros(s.archiveFileName));
 }
