@@ -264,9 +264,16 @@ void SheetBuilder::write(int row, int column, const PrintedValue& v, bool detail
         shown = QStringLiteral("00/00/0000");
     } else if (const std::optional<double> number = text::numberIn(v.value)) {
         style.numberFormat = spreadsheetNumberFormat(c.displayFormat, c.blankWhenZero);
-        book_.writeNumber(sheet_, row, column, *number, style);
+        double value = *number;
+        // A sum as printed: thousands of additions leave binary noise (32474080.8500001)
+        // below the decimals its pattern shows.
+        const int decimals = patternDecimals(c.displayFormat);
+        if (c.kind() == ComponentKind::Calc && decimals >= 0)
+            value = std::round(value * std::pow(10.0, decimals)) / std::pow(10.0, decimals);
+        book_.writeNumber(sheet_, row, column, value, style);
     } else {
-        if (type == QMetaType::QString) shown = v.value.toString();  // whole, not as clipped
+        if (type == QMetaType::QString) shown = v.value.toString();     // whole, not as clipped
+        if (c.kind() == ComponentKind::Label) shown = shown.trimmed();  // "Placa " is a heading
         book_.writeText(sheet_, row, column, shown, style);
     }
     // Widths follow the main table's rows and its totals, not the lines written from the left.

@@ -72,6 +72,16 @@ QString spreadsheetNumberFormat(const QString& pattern, bool blankWhenZero) {
     return sections.join(QLatin1Char(';'));
 }
 
+int patternDecimals(const QString& pattern) {
+    if (pattern.isEmpty()) return -1;
+    const QString first = pattern.section(QLatin1Char(';'), 0, 0);
+    const qsizetype point = first.indexOf(QLatin1Char('.'));
+    if (point < 0) return 0;
+    int decimals = 0;
+    for (qsizetype i = point + 1; i < first.size() && isDigitPattern(first[i]); ++i) ++decimals;
+    return decimals;
+}
+
 QString spreadsheetDateFormat(const QString& pattern) {
     QString out = pattern;
     out.replace(QLatin1String("nn"), QLatin1String("mm"));

@@ -10,6 +10,9 @@ namespace report {
 // An empty pattern gives "" (General), or "General;-General;" when zero prints blank.
 QString spreadsheetNumberFormat(const QString& pattern, bool blankWhenZero);
 
+// The decimals that a number pattern's first section prints; -1 for an empty pattern.
+int patternDecimals(const QString& pattern);
+
 // A date pattern ("dd/mm/yyyy hh:nn") in spreadsheet letters ("dd/mm/yyyy hh:mm"); empty when
 // the pattern is empty.
 QString spreadsheetDateFormat(const QString& pattern);
