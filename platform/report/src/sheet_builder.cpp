@@ -283,10 +283,11 @@ void SheetBuilder::write(int row, int column, const PrintedValue& v, bool detail
     }
 }
 
-void SheetBuilder::finish() {
+void SheetBuilder::finish(bool landscape) {
     flush();
     for (const auto& [column, width] : widths_)
         book_.setColumnWidth(sheet_, column, static_cast<double>(std::max(width, kMinWidth) + 2));
+    book_.setPrintLayout(sheet_, landscape, headingRow_);
     if (headingRow_ < 0) return;
     book_.freezePanes(sheet_, headingRow_ + 1, 0);
     if (lastDetailRow_ > headingRow_ && mainColumns_ > 0)

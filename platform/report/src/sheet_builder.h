@@ -35,8 +35,9 @@ public:
     void valuePrinted(const PrintedValue& value) override;
     void bandEnded() override;
 
-    // Column widths from the content, panes frozen under the headings, the autofilter.
-    void finish();
+    // Column widths from the content, panes frozen under the headings, the autofilter; printed
+    // as the report's pages lie, headings repeated.
+    void finish(bool landscape);
 
 private:
     struct Column {

@@ -16,7 +16,7 @@ void writeXlsx(Report& report, const QString& path) {
     observer.bands = &builder;
     auto document = makeDocument(report);
     generate(report, *document, observer);
-    builder.finish();
+    builder.finish(report.settings.orientation == Orientation::Landscape);
     book.save();
 }
 

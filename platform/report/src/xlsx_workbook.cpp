@@ -347,6 +347,15 @@ void XlsxWorkbook::autoFilter(int sheet, int firstRow, int firstColumn, int last
         static_cast<lxw_row_t>(lastRow), static_cast<lxw_col_t>(lastColumn)));
 }
 
+void XlsxWorkbook::setPrintLayout(int sheet, bool landscape, int repeatedRow) {
+    lxw_worksheet* target = impl_->sheet(sheet);
+    const CNumericScope c;
+    if (landscape) worksheet_set_landscape(target);
+    worksheet_fit_to_pages(target, 1, 0);
+    if (repeatedRow >= 0)
+        impl_->check(worksheet_repeat_rows(target, 0, static_cast<lxw_row_t>(repeatedRow)));
+}
+
 void XlsxWorkbook::save() {
     if (!impl_->workbook) impl_->fail(QStringLiteral("the workbook was already saved"));
     lxw_workbook* workbook = impl_->workbook;

@@ -63,6 +63,9 @@ public:
     // Rows above `row` and columns left of `column` stay in view.
     void freezePanes(int sheet, int row, int column);
     void autoFilter(int sheet, int firstRow, int firstColumn, int lastRow, int lastColumn);
+    // Printed landscape or portrait, all columns on one page width, rows up to `repeatedRow`
+    // repeated on every page (-1: none).
+    void setPrintLayout(int sheet, bool landscape, int repeatedRow);
 
     // Completes the workbook and puts it in place of `path`; throws Error on failure.
     void save();
