@@ -141,6 +141,8 @@ QString parseOutput(const QCommandLineParser& parser, HostOptions& options) {
     if (!options.archivePath.isEmpty()) {
         // an archive converted to a file: the pages are there already, nothing to choose
         if (shots) return QStringLiteral("--screenshots does not go with --open-archive");
+        // the workbook is built from the report's data, which an archive of pages does not hold
+        if (xlsx) return QStringLiteral("--xlsx does not go with --open-archive (use --pdf)");
         for (const QString& name : reportOnly + QStringList{QStringLiteral("close-after")})
             if (parser.isSet(name))
                 return QStringLiteral("--%1 does not go with --open-archive").arg(name);

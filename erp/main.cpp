@@ -99,7 +99,7 @@ int runHeadless(const HostOptions& options) {
     return exitStatus(status, pictures);
 }
 
-// --open-archive with --pdf or --xlsx: the archive's pages written to a file, no display.
+// --open-archive with --pdf: the archive's pages written to a PDF file, no display.
 int convertArchive(const HostOptions& options) {
     InterruptSignals stopOnSignal;
     PluginLibrary plugin(options.pluginPath);
@@ -194,8 +194,7 @@ int main(int argc, char** argv) {
     // A preview that nobody sees and nothing closes would never end.
     if (!options->archivePath.isEmpty() && !options->output && offscreen &&
         options->closeAfterMs < 0) {
-        std::fprintf(
-            stderr, "erp-host: --open-archive without a display needs --pdf FILE or --xlsx FILE\n");
+        std::fprintf(stderr, "erp-host: --open-archive without a display needs --pdf FILE\n");
         return 2;
     }
     try {

@@ -6,9 +6,11 @@
 //   click      the Visualiza click's work up to the first page: the run (statement rebuilt,
 //              parameters bound, Q_Relatorio opened) and the generation of page 1;
 //   generation that click minus the run: the generation up to page 1;
-//   pdf        the run, the whole generation and the PDF file.
+//   pdf        the run, the whole generation and the PDF file;
+//   xlsx       the run, the whole generation and the spreadsheet (engine's XLSX device).
 // Prints medians and the ratios the report is held to: year click / year statement <= 1.25,
-// year generation / month generation <= 1.5, year pdf / month pdf <= 25.
+// year generation / month generation <= 1.5, year pdf / month pdf <= 25,
+// year xlsx / year pdf <= 2.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -30,7 +32,7 @@ namespace {
 using rel_frete_compra::Parametros;
 
 struct Times {
-    double statement = 0, click = 0, generation = 0, pdf = 0;
+    double statement = 0, click = 0, generation = 0, pdf = 0, xlsx = 0;
     int rows = 0, pages = 0;
 };
 
@@ -64,8 +66,8 @@ int statementAlone(const Parametros& p) {
     return rows;
 }
 
-Times measure(const Parametros& p, int runs, const QString& pdfPath) {
-    std::vector<double> statement, click, generation, pdf;
+Times measure(const Parametros& p, int runs, const QString& pdfPath, const QString& xlsxPath) {
+    std::vector<double> statement, click, generation, pdf, xlsx;
     Times t;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
@@ -97,11 +99,20 @@ Times measure(const Parametros& p, int runs, const QString& pdfPath) {
             pdf.push_back(timer.nsecsElapsed() / 1e9);
             t.pages = document->pageCount();
         }
+        {
+            rel_frete_compra::RelFreteCompra dados;
+            dados.abre();
+            timer.restart();
+            dados.prepara(p);
+            report::writeXlsx(dados.Rpt_Relatorio, xlsxPath);
+            xlsx.push_back(timer.nsecsElapsed() / 1e9);
+        }
     }
     t.statement = median(statement);
     t.click = median(click);
     t.generation = median(generation);
     t.pdf = median(pdf);
+    t.xlsx = median(xlsx);
     return t;
 }
 
@@ -125,20 +136,24 @@ int main(int argc, char** argv) {
         DBSync(0, connection.handle(), 0);
         QTemporaryDir dir;
         const Times month = measure(period(QDate(2025, 3, 1), QDate(2025, 3, 31)), runs,
-                                    dir.filePath(QStringLiteral("month.pdf")));
+                                    dir.filePath(QStringLiteral("month.pdf")),
+                                    dir.filePath(QStringLiteral("month.xlsx")));
         const Times year = measure(period(QDate(2025, 1, 1), QDate(2025, 12, 31)), runs,
-                                   dir.filePath(QStringLiteral("year.pdf")));
+                                   dir.filePath(QStringLiteral("year.pdf")),
+                                   dir.filePath(QStringLiteral("year.xlsx")));
         for (const auto& [name, t] : {std::pair{"month", month}, std::pair{"year", year}})
             std::printf(
                 "%-5s %6d trips %5d pages: statement %.3f s, click to first page %.3f s "
-                "(generation %.3f s), whole PDF %.3f s\n",
-                name, t.rows, t.pages, t.statement, t.click, t.generation, t.pdf);
+                "(generation %.3f s), whole PDF %.3f s, whole XLSX %.3f s\n",
+                name, t.rows, t.pages, t.statement, t.click, t.generation, t.pdf, t.xlsx);
         std::printf("year click / year statement       %.2f (target <= 1.25)\n",
                     year.click / year.statement);
         std::printf("year generation / month generation %.2f (target <= 1.5)\n",
                     year.generation / month.generation);
         std::printf("year PDF / month PDF               %.2f (target <= 25)\n",
                     year.pdf / month.pdf);
+        std::printf("year XLSX / year PDF               %.2f (target <= 2)\n",
+                    year.xlsx / year.pdf);
         LibExit();
         host::libraryUnload();
     } catch (const std::exception& e) {

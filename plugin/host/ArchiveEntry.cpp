@@ -56,18 +56,14 @@ extern "C" FRETE_EXPORT int FreteCompra_ConvertArchive(const char* path, const c
     return entry(error, errorSize, [=] {
         const QString device = QString::fromUtf8(dispositivo ? dispositivo : "");
         const QString target = QString::fromUtf8(arquivo ? arquivo : "");
-        const bool pdf = device.compare(QLatin1String("PDFFile"), Qt::CaseInsensitive) == 0;
-        if (!pdf && device.compare(QLatin1String("XLSXFile"), Qt::CaseInsensitive) != 0)
-            throw std::runtime_error("o dispositivo é PDFFile ou XLSXFile");
+        // a workbook is built from the report's data; an archive holds its pages only
+        if (device.compare(QLatin1String("PDFFile"), Qt::CaseInsensitive) != 0)
+            throw std::runtime_error("o dispositivo é PDFFile");
         if (target.isEmpty()) throw std::runtime_error("falta o arquivo de saída");
         report::refuseNonRegularTarget(target);
         const auto document = report::Document::openArchive(QString::fromUtf8(path ? path : ""));
         report::ReportSettings settings;
         settings.documentName = document->title();
-        settings.xlsx.title = document->title();
-        if (pdf)
-            report::writePdf(*document, target, settings);
-        else
-            report::writeXlsx(*document, target, settings);
+        report::writePdf(*document, target, settings);
     });
 }

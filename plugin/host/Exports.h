@@ -49,9 +49,9 @@ using OpenArchiveEntry = int (*)(const char* path, char* error, int errorSize);
 // the preview at the report's first and last page into the folder `pasta` (UTF-8); 0 on
 // success, else 1 with the reason on standard error. erp-host's --screenshots.
 using ScreenshotsEntry = int (*)(const FreteCompraArquivo* pedido, const char* pasta);
-// Writes the report archive at `path` to `arquivo` with the file device `dispositivo` ("PDFFile"
-// or "XLSXFile"), without a display; 0 on success, else 1 with the reason in `error`.
-// erp-host's --open-archive with --pdf or --xlsx.
+// Writes the report archive at `path` to `arquivo` with the file device `dispositivo` ("PDFFile";
+// a workbook needs the report's data, which an archive does not hold), without a display; 0 on
+// success, else 1 with the reason in `error`. erp-host's --open-archive with --pdf.
 using ConvertArchiveEntry = int (*)(const char* path, const char* dispositivo, const char* arquivo,
                                     char* error, int errorSize);
 // Asks the file output in progress to stop: it ends without writing its target. Only sets a

@@ -102,7 +102,7 @@ QByteArray hugeFontArchive() {
     return a;
 }
 
-// --open-archive with --pdf or --xlsx converts a saved archive without a display; a damaged
+// --open-archive with --pdf converts a saved archive without a display; a damaged
 // archive is refused; what does not go together, or would wait for a window forever, exits 2.
 TEST(ErpHost, ConvertsAnArchiveToAFileWithoutADisplay) {
     QTemporaryDir dir;
@@ -129,11 +129,6 @@ TEST(ErpHost, ConvertsAnArchiveToAFileWithoutADisplay) {
                                             QProcessEnvironment::systemEnvironment());
     EXPECT_TRUE(text.out.contains(QStringLiteral("Guardado"))) << text.out.toStdString();
     const QString xlsx = dir.filePath(QStringLiteral("saved.xlsx"));
-    run = host({"--open-archive", archive, "--xlsx", xlsx});
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    QFile workbook(xlsx);
-    ASSERT_TRUE(workbook.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(workbook.read(2) == "PK");
 
     run = host({"--open-archive", crafted, "--pdf", dir.filePath(QStringLiteral("huge.pdf"))});
     EXPECT_EQ(run.exitCode, 1);
@@ -146,8 +141,9 @@ TEST(ErpHost, ConvertsAnArchiveToAFileWithoutADisplay) {
          "--screenshots does not go with --open-archive"},
         {{"--open-archive", archive, "--pdf", pdf, "--from", "01/01/2025"},
          "--from does not go with --open-archive"},
-        {{"--open-archive", archive, "--xlsx", xlsx, "--close-after", "10"},
+        {{"--open-archive", archive, "--pdf", pdf, "--close-after", "10"},
          "--close-after does not go with --open-archive"},
+        {{"--open-archive", archive, "--xlsx", xlsx}, "--xlsx does not go with --open-archive"},
         {{"--open-archive", archive, "--dump-registry"}, "does not go with --dump-registry"},
         {{"--open-archive", archive, "--open-report", "modal"}, "does not go with"},
     };

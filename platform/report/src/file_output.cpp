@@ -31,6 +31,7 @@ void printToFile(Report& report) {
         expandPathMacros(is(device, "ArchiveFile") ? s.archiveFileName : s.outputFileName);
     refuseNonRegularTarget(target);
     ensureDocumentsFolderFor(target);
+    if (is(device, "XLSXFile")) return writeXlsx(report, target);
     auto document = makeDocument(report);
     GenerationObserver observer;
     observer.cancelled = interruptionRequested;
@@ -38,8 +39,6 @@ void printToFile(Report& report) {
     throwIfInterrupted();
     if (is(device, "PDFFile"))
         writePdf(*document, target, s);
-    else if (is(device, "XLSXFile"))
-        writeXlsx(*document, target, s);
     else
         document->saveArchive(target);
 }

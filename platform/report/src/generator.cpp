@@ -127,6 +127,17 @@ public:
 
     Block compose(const ComponentList& list, double designHeight, Report& report,
                   const RowCursor& cursor, bool pageFrame);
+    // A band's block, reported to the band listener when there is one.
+    Block composeBand(Band& band, Report& report, const RowCursor& cursor, bool pageFurniture) {
+        const bool pageFrame =
+            band.kind() == BandKind::PageHeader || band.kind() == BandKind::PageFooter;
+        BandListener* listener = observer.bands;
+        if (!listener) return compose(band, band.height, report, cursor, pageFrame);
+        listener->bandStarted(band, report, depth_, pageFurniture);
+        Block block = compose(band, band.height, report, cursor, pageFrame);
+        listener->bandEnded();
+        return block;
+    }
 
     void checkCancelled() {
         if (observer.cancelled && observer.cancelled()) throw Cancelled{};
@@ -157,8 +168,13 @@ private:
         fontIds_.emplace_back(font, id);
         return id;
     }
+    void tell(const TextComponent& t, QVariant value, const QString& text) {
+        if (observer.bands)
+            observer.bands->valuePrinted({&t, std::move(value), text, t.color.rgba()});
+    }
     std::vector<std::pair<FontSpec, int>> fontIds_;
     std::vector<std::vector<Placed>> spareItems_;
+    int depth_ = 0;  // sub-reports being composed
 };
 
 class Walker {
@@ -184,7 +200,7 @@ public:
 private:
     void print(Band& band, bool repeated = false) {
         if (!engine_.prepare(band, report_)) return;
-        Block block = engine_.compose(band, band.height, report_, cursor_, false);
+        Block block = engine_.composeBand(band, report_, cursor_, repeated);
         if (band.bookmark && !repeated) block.bookmark = band.bookmark();
         sink_.place(std::move(block));
     }
@@ -278,8 +294,8 @@ private:
         const ReportSettings& s = report_.settings;
         y_ = s.margins.top;
         if (engine_.prepare(report_.pageHeader, report_)) {
-            Block header = engine_.compose(report_.pageHeader, report_.pageHeader.height, report_,
-                                           walker_->cursor(), true);
+            Block header =
+                engine_.composeBand(report_.pageHeader, report_, walker_->cursor(), true);
             putItems(header, 0, kNoLimit, y_);
             y_ += header.height;
             engine_.recycle(std::move(header));
@@ -299,8 +315,8 @@ private:
 
     void finishPage() {
         if (engine_.prepare(report_.pageFooter, report_)) {
-            Block footer = engine_.compose(report_.pageFooter, report_.pageFooter.height, report_,
-                                           walker_->cursor(), true);
+            Block footer =
+                engine_.composeBand(report_.pageFooter, report_, walker_->cursor(), true);
             putItems(footer, 0, kNoLimit, footerTop_);
             engine_.recycle(std::move(footer));
         }
@@ -538,7 +554,14 @@ double Engine::subReport(SubReport& s, Block& out) {
     if (child.beforePrint) child.beforePrint(child);
     BlockSink sink;
     Walker walker(*this, child, sink);
-    walker.run();
+    ++depth_;
+    try {
+        walker.run();
+    } catch (...) {
+        --depth_;
+        throw;
+    }
+    --depth_;
     for (Placed& p : sink.result.items) out.items.push_back(std::move(p));
     return s.stretch ? sink.result.height : s.height;
 }
@@ -552,6 +575,7 @@ double Engine::composeComponent(Component& c, Report& report, const RowCursor& c
     switch (c.kind()) {
         case ComponentKind::Label: {
             auto& l = static_cast<Label&>(c);
+            tell(l, l.caption, l.caption);
             addText(out, l, l.caption, std::nullopt, false, pageFrame);
             break;
         }
@@ -559,30 +583,35 @@ double Engine::composeComponent(Component& c, Report& report, const RowCursor& c
             auto& t = static_cast<DBText&>(c);
             const QVariant v = fieldValue(t.pipeline, t.field);
             const std::optional<double> number = text::numberIn(v);
-            addText(out, t, formatter.value(v, t.displayFormat, t.blankWhenZero), number, false,
-                    pageFrame);
+            QString shown = formatter.value(v, t.displayFormat, t.blankWhenZero);
+            tell(t, v, shown);
+            addText(out, t, std::move(shown), number, false, pageFrame);
             break;
         }
         case ComponentKind::Calc: {
             auto& t = static_cast<Calc&>(c);
-            addText(out, t, formatter.value(t.value(), t.displayFormat, t.blankWhenZero), t.value(),
-                    false, pageFrame);
+            QString shown = formatter.value(t.value(), t.displayFormat, t.blankWhenZero);
+            tell(t, t.value(), shown);
+            addText(out, t, std::move(shown), t.value(), false, pageFrame);
             break;
         }
         case ComponentKind::Variable: {
             auto& t = static_cast<Variable&>(c);
             const std::optional<double> number = text::numberIn(t.value);
-            addText(out, t, formatter.value(t.value, t.displayFormat, t.blankWhenZero), number,
-                    false, pageFrame);
+            QString shown = formatter.value(t.value, t.displayFormat, t.blankWhenZero);
+            tell(t, t.value, shown);
+            addText(out, t, std::move(shown), number, false, pageFrame);
             break;
         }
         case ComponentKind::SystemVariable: {
             auto& t = static_cast<SystemVariable&>(c);
             switch (t.what) {
-                case SystemValue::PrintDateTime:
-                    addText(out, t, formatter.value(printTime, t.displayFormat), std::nullopt,
-                            false, pageFrame);
+                case SystemValue::PrintDateTime: {
+                    QString shown = formatter.value(printTime, t.displayFormat);
+                    tell(t, printTime, shown);
+                    addText(out, t, std::move(shown), std::nullopt, false, pageFrame);
                     break;
+                }
                 case SystemValue::PageNumber:
                     addText(out, t, kPageToken, std::nullopt, true, pageFrame);
                     break;
@@ -598,10 +627,10 @@ double Engine::composeComponent(Component& c, Report& report, const RowCursor& c
         }
         case ComponentKind::Memo: {
             auto& m = static_cast<Memo&>(c);
-            const QString text =
-                m.field.isEmpty()
-                    ? m.text
-                    : formatter.value(fieldValue(m.pipeline, m.field), m.displayFormat);
+            const QVariant v =
+                m.field.isEmpty() ? QVariant(m.text) : fieldValue(m.pipeline, m.field);
+            const QString text = m.field.isEmpty() ? m.text : formatter.value(v, m.displayFormat);
+            tell(m, v, text);
             return memo(m, text, pageFrame, out);
         }
         case ComponentKind::Image: {

@@ -1,11 +1,14 @@
 // erp-host's headless run of the report (--pdf / --xlsx) as a process: the file it writes, and
 // bad input ending in one clear line, a non-zero exit and no file.
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <utility>
 
 #include "report_fixture.h"
 #include "system_locale.h"
@@ -36,6 +39,40 @@ protected:
         for (const QString& line : err.split('\n', Qt::SkipEmptyParts))
             if (!line.startsWith("QStandardPaths:")) lines << line;
         return lines;
+    }
+
+    // The workbook as LibreOffice Calc reads it, saved as CSV with the cells' values (not as
+    // shown): one list of cells per row. Its own profile, so that parallel runs do not meet.
+    QList<QStringList> libreOfficeRows(const QString& xlsx) {
+        const QString out = dir.filePath("calc");
+        QProcess office;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", out);
+        office.setProcessEnvironment(env);
+        office.start("soffice", {"--headless", "--norestore",
+                                 "-env:UserInstallation=file://" + out + "/profile", "--convert-to",
+                                 "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,"
+                                 "false",
+                                 "--outdir", out, xlsx});
+        EXPECT_TRUE(office.waitForFinished(180000));
+        QFile csv(QDir(out).filePath(QFileInfo(xlsx).completeBaseName() + ".csv"));
+        EXPECT_TRUE(csv.open(QIODevice::ReadOnly)) << office.readAllStandardError().toStdString();
+        QList<QStringList> rows;
+        for (const QByteArray& line : csv.readAll().split('\n')) {
+            QStringList cells;
+            QString cell;
+            bool quoted = false;
+            for (const QChar c : QString::fromUtf8(line)) {
+                if (c == '"')
+                    quoted = !quoted;
+                else if (c == ',' && !quoted)
+                    cells << std::exchange(cell, QString());
+                else
+                    cell += c;
+            }
+            rows << (cells << cell);
+        }
+        return rows;
     }
 
     QTemporaryDir dir;
@@ -97,6 +134,57 @@ TEST_F(HeadlessRun, ScreenshotsShowTheWindowTheSearchAndBothEndsOfThePreview) {
     EXPECT_EQ(window.size(), QSize(530, 280));
     for (const QString& name : names.mid(1))
         EXPECT_GT(QImage(QDir(pictures).filePath(name)).width(), 400) << name.toStdString();
+}
+
+// The month's workbook in a real spreadsheet program: the trips' freight adds up to the
+// report's total, each carrier's subtotal stands in the freight column, dates are dates and
+// texts are whole.
+TEST_F(HeadlessRun, LibreOfficeReadsTheMonthsWorkbookAsData) {
+    const QString xlsx = dir.filePath("marco.xlsx");
+    const HostRun result = run(march + QStringList{"--summary", "--xlsx", xlsx});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QList<QStringList> rows = libreOfficeRows(xlsx);
+    qsizetype heading = -1;
+    for (qsizetype r = 0; r < rows.size() && heading < 0; ++r)
+        if (rows[r].value(0) == "Data" && rows[r].contains("Valor Frete")) heading = r;
+    ASSERT_GE(heading, 0);
+    const qsizetype freight = rows[heading].indexOf("Valor Frete");
+    EXPECT_EQ(rows[heading].mid(0, 5),
+              (QStringList{"Data", "Placa", "Tipo", "Nota Fiscal", "Pecuarista"}));
+    double trips = 0, subtotals = 0;
+    int tripRows = 0, subtotalRows = 0;
+    QStringList texts;
+    for (qsizetype r = heading + 1; r < rows.size(); ++r) {
+        const QStringList& row = rows[r];
+        texts << row;
+        // Saved by value, a date cell is a date of LibreOffice's own form, not our text.
+        // (entries have dates too, but no freight)
+        if (QDate::fromString(row.value(0), "MM/dd/yyyy").isValid() &&
+            !row.value(freight).isEmpty()) {
+            ++tripRows;
+            trips += row.value(freight).toDouble();
+        } else if (row.value(0) == "Sub-total:") {
+            ++subtotalRows;
+            bool number = false;
+            subtotals += row.value(freight).toDouble(&number);
+            EXPECT_TRUE(number) << row.join('|').toStdString();
+        } else if (row.value(0) == "Total:") {
+            EXPECT_EQ(row.value(freight), "8835.06");
+        }
+    }
+    EXPECT_EQ(tripRows, 5) << [&] {
+        QString all;
+        for (const QStringList& row : rows) all += row.join('|') + '\n';
+        return all.toStdString();
+    }();
+    EXPECT_EQ(subtotalRows, 3);
+    EXPECT_NEAR(trips, 8835.06, 0.001);
+    EXPECT_NEAR(subtotals, 8835.06, 0.001);
+    EXPECT_TRUE(texts.contains("Transportes Rota do Gado Ltda"));
+    EXPECT_TRUE(texts.contains("1234, 1235"));  // the invoice list whole
+    EXPECT_TRUE(texts.contains(QString::fromUtf8("Lançamentos Avulsos")));
+    EXPECT_TRUE(texts.contains(QString::fromUtf8("Valor Líquido")));
+    EXPECT_TRUE(texts.contains(QString::fromUtf8("Análise por Tipo de Frota")));
 }
 
 TEST_F(HeadlessRun, BadInputIsOneLineNonZeroAndNoFile) {

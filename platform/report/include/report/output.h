@@ -2,7 +2,8 @@
 // print.h):
 //   "PDFFile"     our own PDF writer into outputFileName (fonts embedded as subsets, each
 //                 image once); the file is replaced only once it is complete;
-//   "XLSXFile"    an .xlsx workbook into outputFileName, one worksheet named as the settings say;
+//   "XLSXFile"    an .xlsx workbook into outputFileName: the report's data in one worksheet
+//                 named as the settings say, a column per detail column (see sheet_builder.h);
 //   "ArchiveFile" the generated pages into archiveFileName, for the viewer to open again.
 // Device names compare without regard to case.
 #pragma once
@@ -28,6 +29,7 @@ void printToFile(Report& report);
 
 void writePdf(const Document& document, const QString& path, const ReportSettings& settings,
               PageRange range = {});
-void writeXlsx(const Document& document, const QString& path, const ReportSettings& settings);
+// Generates the report into a workbook at `path`; the previous file stays until it is complete.
+void writeXlsx(Report& report, const QString& path);
 
 }  // namespace report
