@@ -48,8 +48,6 @@ void concatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (texts > kMaxConcatenationBytes) return sqlite3_result_error(ctx, kConcatenationTooLong, -1);
     QByteArray text;
     for (int i = 0; i < argc; ++i) text += valueText(argv[i]);
-    if (text.size() > kMaxConcatenationBytes)
-        return sqlite3_result_error(ctx, kConcatenationTooLong, -1);
     resultText(ctx, text);
 }
 

@@ -138,8 +138,7 @@ bool valueDate(sqlite3_value* v, QDateTime* date) {
 
 void resultText(sqlite3_context* ctx, const QByteArray& text) {
     if (text.isEmpty()) return sqlite3_result_null(ctx);
-    if (text.size() > kMaxTextBytes)
-        throw Failure{"ORA-01489: result of string concatenation is too long"};
+    if (text.size() > kMaxConcatenationBytes) throw Failure{kConcatenationTooLong};
     sqlite3_result_text(ctx, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QDateTime>
 
+#include "value_limits.h"
+
 namespace db::sqlite {
 
 // A failure carries Oracle's message to sqlite3_result_error.
@@ -16,8 +18,6 @@ struct Failure {
 };
 
 inline constexpr qint64 kSecondsPerDay = 86400;
-// The longest text a function gives, in bytes, as a VARCHAR2 in SQL: ORA-01489 beyond it.
-inline constexpr qsizetype kMaxTextBytes = 4000;
 
 // "YYYY-MM-DD", "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS": seconds since the start of Julian
 // day 0; false when the text is no date.
@@ -42,7 +42,7 @@ Number valueNumber(sqlite3_value* v);
 bool valueDate(sqlite3_value* v, QDateTime* date);
 
 // Oracle has no empty string: an empty text is NULL. Throws Failure ORA-01489 beyond
-// kMaxTextBytes.
+// kMaxConcatenationBytes.
 void resultText(sqlite3_context* ctx, const QByteArray& text);
 void resultNumber(sqlite3_context* ctx, const Number& n);
 void resultDouble(sqlite3_context* ctx, double value);  // whole values as integers

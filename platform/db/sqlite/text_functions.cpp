@@ -56,8 +56,7 @@ void padFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const QString s = textArgument(argv[0]);
     const qint64 length = wholeArgument(argv[1]);
     if (length < 1) return sqlite3_result_null(ctx);
-    if (length > kMaxTextBytes)
-        throw Failure{"ORA-01489: result of string concatenation is too long"};
+    if (length > kMaxConcatenationBytes) throw Failure{kConcatenationTooLong};
     if (length <= s.size()) return resultString(ctx, s.left(length));
     const QString pad = argc > 2 ? textArgument(argv[2]) : QStringLiteral(" ");
     QString fill;

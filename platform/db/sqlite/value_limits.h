@@ -10,7 +10,7 @@
 
 namespace db::sqlite {
 
-// Longest text `||` builds, in bytes; ora_concat refuses more with ORA-01489.
+// Longest text `||` or a text function builds, in bytes, as VARCHAR2 in SQL: ORA-01489 beyond.
 inline constexpr int kMaxConcatenationBytes = 4000;
 // Longest value of any kind a statement may make, in bytes (logos and other blobs included):
 // SQLite's own limit is 1 GB, which one recursive query reached in 85 s.
