@@ -524,7 +524,9 @@ TEST_F(VorkaTools, FullDiskAndReadOnlyMediaAreRead) {
         const Result demo =
             run("vorka-demo", {"--db", server, "--receivings", "300"}, {}, settings());
         ASSERT_EQ(demo.exitCode, 0) << demo.err.toStdString();
-        const QString count = "select count(*) n from vorka_pec.recebimento_gado;";
+        // a login reads what its role grants once the role is enabled
+        const QString count = "set role VORKA_USER identified by \"" + kRolePassword +
+                              "\";\nselect count(*) n from vorka_pec.recebimento_gado;";
         ASSERT_EQ(sql(server, kUser, kPassword, count).out, "N\n300\n");
         if (c.indexRemoved) {
             for (const QString& file : QDir(server).entryList({"*-shm", "*-wal"}, QDir::Files))
@@ -537,8 +539,7 @@ TEST_F(VorkaTools, FullDiskAndReadOnlyMediaAreRead) {
 
         const Result read =
             sql(server, kUser, kPassword,
-                count + "\nset role VORKA_USER identified by \"" + kRolePassword +
-                    "\";\nselect count(*) n from vorka_fis.nota_fiscal where 1 = 0;");
+                count + "\nselect count(*) n from vorka_fis.nota_fiscal where 1 = 0;");
         EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
         EXPECT_EQ(read.out, "N\n300\nN\n0\n");
         const Result check = run("vorka-admin", {"check", "--db", server});

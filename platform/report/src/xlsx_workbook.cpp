@@ -262,7 +262,8 @@ int XlsxWorkbook::addSheet(const QString& name) {
     const CNumericScope c;
     lxw_worksheet* sheet =
         workbook_add_worksheet(impl_->workbook, name.isEmpty() ? nullptr : utf8.constData());
-    if (!sheet) impl_->fail(QStringLiteral("invalid worksheet name \"%1\"").arg(name));
+    // a setting, not the file: the message names the sheet (the catalogue's own key)
+    if (!sheet) throw Error(QStringLiteral("Invalid worksheet name \"%1\"").arg(name));
     impl_->sheets.push_back(sheet);
     impl_->widths.emplace_back();
     return static_cast<int>(impl_->sheets.size()) - 1;

@@ -94,6 +94,45 @@ QVariant Server::hostValue(const QString& sql) {
     return query.eof() ? QVariant() : query.field(0).value();
 }
 
+namespace {
+
+// Runs `work` with a query on an administrator's connection to `server`.
+template <class Work>
+auto asAdministrator(const QString& server, const QString& sql, Work work) {
+    db::Session& session = db::Session::defaultSession();
+    const db::Handle handle = session.openAdministrator(server);
+    struct Close {
+        db::Session& session;
+        db::Handle handle;
+        ~Close() { session.close(handle); }
+    } close{session, handle};
+    db::Database administrator(QStringLiteral("Fixture_Administrator"));
+    administrator.attach(handle);
+    db::Query query;
+    query.setDatabaseName(administrator.alias());
+    query.setSql({sql});
+    return work(query);
+}
+
+}  // namespace
+
+void Server::adminExec(const QString& sql, const QVariantMap& params) {
+    asAdministrator(dir_.path(), sql, [&](db::Query& query) {
+        bind(query, params);
+        query.execSQL();
+        return 0;
+    });
+}
+
+QVariant Server::adminValue(const QString& sql) {
+    return asAdministrator(dir_.path(), sql, [](db::Query& query) {
+        query.open();
+        QVariant value = query.eof() ? QVariant() : query.field(0).value();
+        query.close();
+        return value;
+    });
+}
+
 void Server::raw(const QString& sql, const QByteArray& blob) {
     server::ServerFiles files(dir_.path());
     db::sqlite::StatementPtr statement;

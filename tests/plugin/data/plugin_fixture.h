@@ -32,6 +32,10 @@ public:
     void hostExec(const QString& sql, const QVariantMap& params = {});
     // First column of the first row of a select on the host's connection.
     QVariant hostValue(const QString& sql);
+    // A statement, and the first column of a select, as the server's administrator: what the
+    // ERP's other processes (accounting) write, and tables no login reads.
+    void adminExec(const QString& sql, const QVariantMap& params = {});
+    QVariant adminValue(const QString& sql);
     // A statement straight on the server's files (test set-up outside the engine).
     void raw(const QString& sql, const QByteArray& blob = {});
 

@@ -55,18 +55,19 @@ protected:
         ui::guarded(nullptr, [&] { throw db::Error(message); });
     }
     void addCatalogueRow(const QString& key, const QString& text) {
-        server.hostExec("insert into vorka.mensagem_erro (chave, mensagem) values (:c, :m)",
-                        {{"c", key}, {"m", text}});
+        server.adminExec("insert into vorka.mensagem_erro (chave, mensagem) values (:c, :m)",
+                         {{"c", key}, {"m", text}});
     }
     void logAccountingFailure(const QString& document) {
-        server.hostExec(
+        // the accounting process writes its log; a login may not
+        server.adminExec(
             "insert into vorka_fis.log_contabilizacao (usuario, codigo_empresa, data, chave, "
-            "especie, documento, descricao_erro) values (user, 1, sysdate, 1, 'Nota Fiscal', :d, "
+            "especie, documento, descricao_erro) values (:u, 1, sysdate, 1, 'Nota Fiscal', :d, "
             "'Conta não informada')",
-            {{"d", document}});
+            {{"u", plugin_test::kUser}, {"d", document}});
     }
     int count(const char* table) {
-        return server.hostValue(QStringLiteral("select count(*) from %1").arg(table)).toInt();
+        return server.adminValue(QStringLiteral("select count(*) from %1").arg(table)).toInt();
     }
 
     std::vector<QString> seen;  // memo texts of every modal showing of the dialog
@@ -140,7 +141,7 @@ TEST_F(ErrorDialog, AccountingErrorsOpenTheInconsistencyWindowOnlyWithRowsAndAlw
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        server.hostExec("delete vorka_fis.log_contabilizacao");
+        server.adminExec("delete vorka_fis.log_contabilizacao");
         for (int i = 0; i < c.failures; ++i) logAccountingFailure(QStringLiteral("NF %1").arg(i));
         windowOpenings = 0;
         seen.clear();

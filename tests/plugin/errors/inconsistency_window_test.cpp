@@ -60,7 +60,7 @@ protected:
                 .arg(plugin_test::kUser));
     }
     void logFailure(int key, const QDate& day, const QString& kind, const QString& description) {
-        server.hostExec(
+        server.adminExec(
             "INSERT INTO VORKA_FIS.LOG_CONTABILIZACAO (USUARIO, CODIGO_EMPRESA, DATA, CHAVE, "
             "ESPECIE, DOCUMENTO, DESCRICAO_ERRO) VALUES (:u, 1, :d, :k, :e, :doc, :t)",
             {{"u", plugin_test::kUser},

@@ -213,10 +213,11 @@ protected:
                 window().NumEdit1->setFocus();
                 break;
             case Path::Accounting:
-                server.hostExec(
+                server.adminExec(
                     "insert into vorka_fis.log_contabilizacao (usuario, codigo_empresa, data, "
-                    "chave, especie, documento, descricao_erro) values (user, 1, sysdate, 1, "
-                    "'Nota Fiscal', 'NF 1', 'Conta não informada')");
+                    "chave, especie, documento, descricao_erro) values (:u, 1, sysdate, 1, "
+                    "'Nota Fiscal', 'NF 1', 'Conta não informada')",
+                    {{"u", plugin_test::kUser}});
                 break;
             case Path::Opening:
             case Path::ErrorLookup:

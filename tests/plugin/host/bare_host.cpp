@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
         {
             db::Database host(QStringLiteral("Bare_Host"));
             host.attach(handle);
+            // as the ERP's own connection: the role that grants the report's tables
+            exec("SET ROLE VORKA_USER IDENTIFIED BY :password", "password", "ROLEPWD");
             exec(
                 "insert into vorka.vorka_session (name, c_value, n_value) values "
                 "('*BDE*LANGUAGE', :v, 1)",

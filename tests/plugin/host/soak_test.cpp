@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "db/statement_splitter.h"
 #include "plugin_cycle.h"
 #include "plugin_fixture.h"
 #include "process_census.h"
@@ -16,11 +15,7 @@ namespace {
 
 TEST(HostSoak, TwoHundredCyclesLeaveNothingBehind) {
     plugin_test::Server server(1);
-    QFile fixture(
-        QStringLiteral(FRETE_TEST_SOURCE_DIR "/tests/plugin/reports/freight_fixture.sql"));
-    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
-    for (const auto& statement : db::splitStatements(QString::fromUtf8(fixture.readAll())))
-        server.hostExec(statement.text);
+    plugin_test::runScript(server.directory(), plugin_test::freightFixturePath());
 
     QTemporaryDir out;
     const QByteArray pdf = out.filePath(QStringLiteral("relatorio.pdf")).toUtf8();
