@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // byte-order mark opening a name is dropped after the blanks were, so such names may keep
     // blanks behind it.
     const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r'; };
-    const bool innerMark = content.sliced(std::min<qsizetype>(3, content.size()))
+    // (any mark but the file's own at offset 0, e.g. one right after a section's "[")
+    const bool innerMark = content.sliced(std::min<qsizetype>(1, content.size()))
                                .indexOf(QByteArrayView("\xEF\xBB\xBF")) >= 0;
     for (const QString& name : names)
         FUZZ_CHECK(!name.isEmpty() && (innerMark || (!blank(name.front()) && !blank(name.back()))),

@@ -19,10 +19,10 @@ namespace {
 bool flat(const QString& text) {
     for (const QChar c : text)
         if (c == u'\'' || c == u'"') return false;
-    for (const db::sqlite::Token& t : db::sqlite::tokenize(text)) {
+    for (const db::dialect::Token& t : db::dialect::tokenize(text)) {
         if (t.unclosed) return false;
         const QString lower = t.text.toLower();
-        if (t.kind == db::sqlite::TokenKind::Comment &&
+        if (t.kind == db::dialect::TokenKind::Comment &&
             (lower.contains(QLatin1String("where")) || lower.contains(QLatin1String("order by"))))
             return false;
     }
