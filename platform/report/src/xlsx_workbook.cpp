@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +21,7 @@
 
 #include "report/error.h"
 #include "report/output_target.h"
+#include "zip_entry_replace.h"
 
 namespace report {
 
@@ -131,6 +133,25 @@ void syncFolder(const QString& folder) {
     if (fd < 0) return;
     ::fsync(fd);  // best effort: the rename itself is done
     ::close(fd);
+}
+
+// libxlsxwriter names another program as the one that wrote the file, with that program's
+// version; the extended properties name this system instead and carry no version.
+QByteArray namingThisSystem(const QByteArray& applicationXml) {
+    QString xml = QString::fromUtf8(applicationXml);
+    xml.replace(QRegularExpression(QStringLiteral("<Application>[^<]*</Application>")),
+                QStringLiteral("<Application>%1</Application>").arg(QLatin1String(kSystemName)));
+    xml.remove(QRegularExpression(QStringLiteral("<AppVersion>[^<]*</AppVersion>")));
+    return xml.toUtf8();
+}
+
+void nameThisSystemIn(const QString& workbookFile) {
+    QFile file(workbookFile);
+    if (!file.open(QIODevice::ReadWrite)) throw Error(file.errorString());
+    const QByteArray edited =
+        replaceZipEntry(file.readAll(), QByteArrayLiteral("docProps/app.xml"), namingThisSystem);
+    if (!file.resize(0) || !file.seek(0) || file.write(edited) != edited.size() || !file.flush())
+        throw Error(file.errorString());
 }
 
 }  // namespace
@@ -366,6 +387,11 @@ void XlsxWorkbook::save() {
         StderrCapture capture;
         const lxw_error error = workbook_close(workbook);
         impl_->check(error, capture.finish());
+    }
+    try {
+        nameThisSystemIn(impl_->temporary.fileName());
+    } catch (const Error& e) {
+        impl_->fail(e.message());
     }
     const QByteArray from = QFile::encodeName(impl_->temporary.fileName());
     if (!syncFile(from)) impl_->fail(QString::fromLocal8Bit(std::strerror(errno)));

@@ -34,6 +34,7 @@ bool wellFormed(const QString& xlsx) {
     const QString script = QStringLiteral(
         "import sys, zipfile, xml.dom.minidom\n"
         "z = zipfile.ZipFile(sys.argv[1])\n"
+        "assert z.testzip() is None\n"
         "[xml.dom.minidom.parseString(z.read(n)) for n in z.namelist() if n.endswith('.xml')]\n"
         "print('ok')\n");
     return test::run(QStringLiteral("python3"), {QStringLiteral("-c"), script, xlsx}).trimmed() ==
@@ -251,7 +252,11 @@ TEST_F(SpreadsheetDevice, WritesTheReportAsTypedColumnsWithTotalsUnderTheirValue
     EXPECT_TRUE(core.contains(QStringLiteral("<dc:title>Report</dc:title>")));
     EXPECT_TRUE(core.contains(QStringLiteral("<dc:subject>Report</dc:subject>")));
     EXPECT_TRUE(core.contains(QStringLiteral("KESTRAVA Software")));
-    EXPECT_TRUE(wellFormed(xlsx));
+    const QString app = member(xlsx, QStringLiteral("docProps/app.xml"));
+    EXPECT_TRUE(app.contains(QStringLiteral("<Application>KESTRAVA Software</Application>")))
+        << app.toStdString();
+    EXPECT_FALSE(app.contains(QStringLiteral("AppVersion")));
+    EXPECT_TRUE(wellFormed(xlsx));  // also every entry's checksum
 }
 
 // Generated locales, so that the test does not depend on the machine's.
