@@ -8,21 +8,17 @@ namespace {
 
 class AccessRights : public OnBothServers<ServerTest> {
 protected:
-    // The message of the db::Error that running `sql` on `alias` throws, or "<no error>".
-    static QString errorOf(const QString& alias, const QString& sql, const Binds& binds = {}) {
-        try {
+    // The message of the db::Error that running `sql` on `alias` throws; "" when it runs.
+    static QString errorOf(const QString& alias, const QString& sql) {
+        return errorMessageOf([&] {
             db::Query query;
             query.setDatabaseName(alias);
             query.setSql({sql});
-            bind(query, binds);
             if (sql.startsWith(QLatin1String("SELECT")))
                 query.open();
             else
                 query.execSQL();
-            return QStringLiteral("<no error>");
-        } catch (const db::Error& error) {
-            return error.message();
-        }
+        });
     }
 };
 
@@ -154,17 +150,15 @@ TEST_P(AccessRights, AdministratorLoadsDataWithinTheDeclaredLengths) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.attempt);
-        QString message;
-        try {
+        const QString message = errorMessageOf([&] {
             administratorExec(QString::fromLatin1(c.sql), {{"V", QString(c.length, 'x')}});
-        } catch (const db::Error& error) {
-            message = error.message();
-        }
+        });
         EXPECT_TRUE(message.startsWith(QLatin1String("ORA-12899: value too large for column")))
             << message.toStdString();
-        if (server() == Server::Embedded)
+        if (server() == Server::Embedded) {
             EXPECT_TRUE(message.contains(QStringLiteral("(actual: %1, maximum: ").arg(c.length)))
                 << message.toStdString();
+        }
     }
     EXPECT_EQ(administratorScalar("SELECT NOME FROM VORKA_VEN.ENTIDADE").toString(), eighty);
 }
@@ -189,13 +183,9 @@ TEST_F(EmbeddedValueLimits, ConcatenationStopsAtOracleLimit) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
-        QString message;
-        try {
-            scalar(QString::fromLatin1(c.sql), c.binds);
-        } catch (const db::Error& error) {
-            message = error.message();
-        }
-        EXPECT_EQ(message.toStdString(), "ORA-01489: result of string concatenation is too long");
+        EXPECT_EQ(
+            errorMessageOf([&] { scalar(QString::fromLatin1(c.sql), c.binds); }).toStdString(),
+            "ORA-01489: result of string concatenation is too long");
     }
 }
 

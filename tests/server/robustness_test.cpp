@@ -67,14 +67,11 @@ TEST_P(ServerStatementRobustness, FailingStatementLeavesDataAsItWas) {
     const qint64 before = count("VORKA_VEN.ENTIDADE");
     // The second row violates the unique public code after the first was inserted (data is
     // loaded by the administrator; logins may not write the master tables at all).
-    QString message;
-    try {
+    const QString message = errorMessageOf([&] {
         administratorExec(
             "INSERT INTO VORKA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME) "
             "SELECT ID_ENTIDADE + 1000, 9000 + 0 * ID_ENTIDADE, NOME FROM VORKA_VEN.ENTIDADE");
-    } catch (const db::Error& error) {
-        message = error.message();
-    }
+    });
     EXPECT_TRUE(message.startsWith(QLatin1String("ORA-00001"))) << qPrintable(message);
     EXPECT_EQ(count("VORKA_VEN.ENTIDADE"), before);
 

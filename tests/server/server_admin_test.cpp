@@ -91,12 +91,8 @@ TEST(ServerCreate, RefusesAnOccupiedDirectoryAndNamesDamage) {
     QFile(other + "/notes.txt").open(QIODevice::WriteOnly);
 
     auto refusal = [](const QString& directory) {
-        try {
-            server::createServer(directory, kCredentials, {}, server::HashCost::lowest());
-        } catch (const db::Error& error) {
-            return error.message();
-        }
-        return QString();
+        return errorMessageOf(
+            [&] { server::createServer(directory, kCredentials, {}, server::HashCost::lowest()); });
     };
     EXPECT_TRUE(refusal(whole).contains("already holds a server")) << refusal(whole).toStdString();
     EXPECT_TRUE(refusal(other).contains("is not empty"));

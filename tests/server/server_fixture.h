@@ -96,6 +96,17 @@ void enableRole(const QString& alias);
 // The lines of server/statements/<name>, the statements as the report defines them.
 QStringList statement(const QString& name);
 
+// The message of the db::Error that `attempt` throws; "" when it succeeds.
+template <typename Attempt>
+QString errorMessageOf(Attempt&& attempt) {
+    try {
+        attempt();
+    } catch (const db::Error& error) {
+        return error.message();
+    }
+    return QString();
+}
+
 // Every remaining row of an open query, each keyed by its field names in capitals.
 std::vector<QVariantMap> rows(db::Query& query);
 

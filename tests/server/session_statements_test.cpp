@@ -88,12 +88,7 @@ TEST_P(ServerSessionStatements, RolePasswordIsBoundSoAnyCharacterWorksAndNoSuffi
     };
     const QString statement = QStringLiteral("SET ROLE VORKA_USER IDENTIFIED BY :senha");
     auto refusal = [&](const QVariant& value) {
-        try {
-            exec(statement, {{"senha", value}});
-        } catch (const db::Error& error) {
-            return error.message();
-        }
-        return QString();
+        return errorMessageOf([&] { exec(statement, {{"senha", value}}); });
     };
     for (const QString& password : passwords) {
         SCOPED_TRACE(password.toStdString());

@@ -1,9 +1,5 @@
 #include "report/layout.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
-
 namespace report {
 
 SubReport::SubReport(QString name)
@@ -18,33 +14,6 @@ Group::Group(QString name, QString breakField)
       breakField(std::move(breakField)),
       header(BandKind::GroupHeader, this->name + QStringLiteral("Header")),
       footer(BandKind::GroupFooter, this->name + QStringLiteral("Footer")) {}
-
-QString expandPathMacros(const QString& path) {
-    // Only the macro is rewritten, with the Windows separator written right after it: any
-    // other backslash is part of a name the user gave.
-    const QLatin1String macro("($MyDocuments)");
-    QString out;
-    qsizetype from = 0;
-    for (qsizetype at; (at = path.indexOf(macro, from, Qt::CaseInsensitive)) >= 0;) {
-        out += path.mid(from, at - from);
-        out += QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        from = at + macro.size();
-        if (from < path.size() && path[from] == u'\\') {
-            out += u'/';
-            ++from;
-        }
-    }
-    out += path.mid(from);
-    return out;
-}
-
-void ensureDocumentsFolderFor(const QString& path) {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (documents.isEmpty() || path.trimmed().isEmpty()) return;
-    if (QFileInfo(path).absolutePath() != QDir::cleanPath(QFileInfo(documents).absoluteFilePath()))
-        return;
-    QDir().mkpath(documents);  // a failure shows when the file is written
-}
 
 Report::Report(QString name) : name(std::move(name)) {}
 Report::~Report() = default;

@@ -2,12 +2,42 @@
 
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <cerrno>
 
 #include "report/error.h"
 
 namespace report {
+
+QString expandPathMacros(const QString& path) {
+    // Only the macro is rewritten, with the Windows separator written right after it: any
+    // other backslash is part of a name the user gave.
+    const QLatin1String macro("($MyDocuments)");
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype at; (at = path.indexOf(macro, from, Qt::CaseInsensitive)) >= 0;) {
+        out += path.mid(from, at - from);
+        out += QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        from = at + macro.size();
+        if (from < path.size() && path[from] == u'\\') {
+            out += u'/';
+            ++from;
+        }
+    }
+    out += path.mid(from);
+    return out;
+}
+
+void ensureDocumentsFolderFor(const QString& path) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty() || path.trimmed().isEmpty()) return;
+    if (QFileInfo(path).absolutePath() != QDir::cleanPath(QFileInfo(documents).absoluteFilePath()))
+        return;
+    QDir().mkpath(documents);  // a failure shows when the file is written
+}
 
 void refuseNonRegularTarget(const QString& path) {
     struct stat st {};

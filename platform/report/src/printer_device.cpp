@@ -2,6 +2,7 @@
 #include <QPageSize>
 #include <QPrinter>
 
+#include "report/output_target.h"
 #include "report/print.h"
 #include "report/render.h"
 #include "report/units.h"

@@ -15,6 +15,7 @@
 
 #include "db/db.h"
 #include "report/generator.h"
+#include "report/output_target.h"
 #include "report/print.h"
 #include "report/viewer.h"
 #include "report_test_support.h"

@@ -339,15 +339,6 @@ struct ReportSettings {
     PreviewAids previewAids;
 };
 
-// Replaces "($MyDocuments)" (and a backslash right after it) by the documents folder and a
-// slash; the rest of the path is kept as it is.
-QString expandPathMacros(const QString& path);
-
-// When `path` names a file directly in the user's documents folder (the one the desktop names,
-// or ~/Documents), creates that folder if it is missing, as a fresh account has none. Any other
-// folder is left as it is.
-void ensureDocumentsFolderFor(const QString& path);
-
 class Report {
 public:
     explicit Report(QString name = QString());
