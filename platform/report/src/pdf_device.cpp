@@ -20,8 +20,9 @@
 namespace report {
 namespace {
 
-// zlib level of page content streams. Measured on the 2,251-page benchmark: level 1 writes
-// ~4,900 bytes per page, level 2 ~4,600, level 6 ~3,900 at nearly twice the writing time.
+// zlib level of page content streams. Measured on the 2,251-page benchmark with WinAnsi text:
+// level 2 writes ~4,100 bytes per page, level 6 ~3,470 at 1.75 times the CPU time of the whole
+// PDF run (with two-byte glyph codes: ~4,600 and ~3,900).
 constexpr int kPageStreamLevel = 2;
 constexpr int kResourceLevel = 6;  // fonts, images, maps: written once
 // Pages translated ahead of the thread compressing their streams.

@@ -64,6 +64,8 @@ struct SampleDocument {
             page.items.push_back(text(QStringLiteral("Relatório"), QRectF(10, 32, 60, 5), Body));
             // glyph ids of Liberation Sans that are string delimiters, a backslash, CR or LF
             page.items.push_back(text(QStringLiteral("Efe*y'(x)\\"), QRectF(10, 50, 60, 5), Body));
+            // WinAnsi (€, —, ½) and beyond it (Δ, ≥) within one text
+            page.items.push_back(text(QStringLiteral("Δ≥5€—½"), QRectF(80, 50, 60, 5), Body));
             page.items.push_back(text(QStringLiteral("Transportadora Ávila %1").arg(n + 1),
                                       QRectF(10, 40, 80, 5), Serif));
             page.items.push_back(
@@ -143,6 +145,7 @@ TEST(ReportPdfWriter, TextOfEveryPageIsExtractedWithItsAccents) {
             << page.toStdString();
         EXPECT_TRUE(page.contains(QStringLiteral("1.234,56"))) << page.toStdString();
         EXPECT_TRUE(page.contains(QStringLiteral("Efe*y'(x)\\"))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("Δ≥5€—½"))) << page.toStdString();
         EXPECT_TRUE(page.contains(QStringLiteral("Página %1 de 4").arg(n))) << page.toStdString();
     }
 }
@@ -185,22 +188,31 @@ TEST(ReportPdfWriter, WordBoxesMatchTheDisplayList) {
                 32 + (raw.ascent() + raw.descent()) / kPtPerMm, 0.1);
 }
 
-TEST(ReportPdfWriter, FontsAreEmbeddedSubsetsWithUnicodeMaps) {
+// Text in WinAnsi takes one byte a character through a simple TrueType font; only the
+// characters beyond that encoding go through a CIDFont with a Unicode map.
+TEST(ReportPdfWriter, FontsAreEmbeddedSubsetsInWinAnsiWhereTheEncodingHasTheText) {
     SampleDocument sample;
     const QString pdf = writeSample(sample.doc, QStringLiteral("writer-fonts.pdf"));
     const QStringList rows = test::run(QStringLiteral("pdffonts"), {pdf}).split(u'\n').mid(2);
-    QStringList names;
+    QStringList names, cidFonts;
+    static const QRegularExpression simple(QStringLiteral(" TrueType +WinAnsi +yes yes no "));
+    static const QRegularExpression cid(QStringLiteral(" CID TrueType +Identity-H +yes yes yes "));
     for (const QString& row : rows) {
         if (row.trimmed().isEmpty()) continue;
         const QStringList cols = row.split(u' ', Qt::SkipEmptyParts);
-        ASSERT_GE(cols.size(), 9) << row.toStdString();
-        names << cols[0];
-        EXPECT_TRUE(row.contains(QStringLiteral("CID TrueType"))) << row.toStdString();
-        EXPECT_TRUE(row.contains(QStringLiteral("Identity-H       yes yes yes")))
-            << row.toStdString();
+        ASSERT_GE(cols.size(), 8) << row.toStdString();
+        if (!names.contains(cols[0])) names << cols[0];
+        if (cid.match(row).hasMatch())
+            cidFonts << cols[0];
+        else
+            EXPECT_TRUE(simple.match(row).hasMatch()) << row.toStdString();
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+")).match(cols[0]).hasMatch())
             << row.toStdString();
     }
+    // the one text with Δ and ≥ is the body face's only text outside WinAnsi
+    ASSERT_EQ(cidFonts.size(), 1) << cidFonts.join(u' ').toStdString();
+    EXPECT_TRUE(cidFonts[0].endsWith(QStringLiteral("+LiberationSans")))
+        << cidFonts[0].toStdString();
     // one font per face: the italic underlined spec and the regular one differ in face
     names.sort();
     EXPECT_EQ(names.size(), 4) << names.join(u' ').toStdString();

@@ -360,8 +360,9 @@ TEST_F(ReportSample, PdfHoldsTheExpectedValuesOnTheExpectedPages) {
     EXPECT_TRUE(fonts.contains(u"LiberationSans")) << fonts.toStdString();
     for (const QString& row : fonts.split(u'\n').mid(2))
         if (!row.trimmed().isEmpty()) {
-            // embedded, subset, ToUnicode
-            EXPECT_TRUE(row.contains(u"Identity-H       yes yes yes")) << row.toStdString();
+            // embedded subsets; the report's texts are all in WinAnsi
+            EXPECT_TRUE(row.contains(u"TrueType          WinAnsi          yes yes no"))
+                << row.toStdString();
         }
     EXPECT_LT(QFileInfo(pdf).size(), 100 * 1024);
     // the logo drawn on each of the three pages is one image object

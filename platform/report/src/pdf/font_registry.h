@@ -1,8 +1,12 @@
-// The fonts of a PDF being written: one PDF font per distinct face of the document's FontSpecs
-// (specs differing only in size or underline share it). Glyphs are looked up per character as
-// pages are written, and the glyphs used are remembered; at the end each face is written as a
-// Type0 font over an embedded subset of its program (TrueType or CFF), Identity-H with glyph ids
-// as two-byte codes, and a ToUnicode map so that text can be extracted.
+// The fonts of a PDF being written, per distinct face of the document's FontSpecs (specs
+// differing only in size or underline share it). Glyphs are looked up per character as pages
+// are written, and the glyphs used are remembered; at the end each face's program is embedded
+// once, as a subset (TrueType or CFF), and serves up to two PDF fonts:
+// - for a TrueType face, a simple font in WinAnsiEncoding: every character that encoding has
+//   is one byte in the page stream, as the report's "ANSI font encoding" setting asks, for
+//   every text whose characters are all in that encoding;
+// - a Type0 font, Identity-H with glyph ids as two-byte codes and a ToUnicode map so that text
+//   can be extracted, for every other text (and every text of a CFF face).
 #pragma once
 
 #include <QRawFont>
@@ -27,6 +31,7 @@ public:
         quint32 code = 0;
         int resource = -1;  // -1: not looked up yet
         qint64 width = 0;
+        bool singleByte = false;  // `code` is one byte (WinAnsi), else two (glyph id)
     };
     // A document font: its face and what the page writer needs of it, sizes in points.
     struct Font {
@@ -44,7 +49,12 @@ public:
     FontRegistry& operator=(const FontRegistry&) = delete;
 
     const Font& font(int spec);  // spec: index into Document::fonts()
-    const Glyph& glyph(int face, char16_t c);
+    // Whether `c` can be written as one WinAnsi byte of the face's simple font. A text is
+    // written in that font only when all its characters can: mixing fonts within a text would
+    // lose its spaces to text extraction.
+    bool hasSingleByteCode(int face, char16_t c);
+    // `c` as a single byte (hasSingleByteCode must hold) or as a two-byte glyph id.
+    const Glyph& glyph(int face, char16_t c, bool singleByte);
 
     // Writes every used face's objects (each font dictionary was numbered on first use).
     void writeFonts(Deflater& deflater);
@@ -58,8 +68,12 @@ private:
         int object;
     };
     int faceFor(const QRawFont& raw);
-    const Glyph& lookUp(int face, char16_t c);
-    void writeType0(Face& face, Deflater& deflater);
+    const Glyph& lookUp(int face, char16_t c, bool singleByte);
+    int resourceFor(int face, int& slot);
+    int writeDescriptor(const Face& face, const std::string& baseFont, int fontFile, bool simple);
+    void writeSimple(const Face& face, const std::string& baseFont, int fontFile);
+    void writeType0(const Face& face, const std::string& baseFont, int fontFile,
+                    Deflater& deflater);
 
     PdfFile& file_;
     const std::vector<FontSpec>& specs_;

@@ -3,6 +3,8 @@
 #include <hb-subset.h>
 
 #include <QtEndian>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <span>
 
@@ -86,13 +88,14 @@ Outlines outlinesOf(const FontTableLookup& tables) {
     return Outlines::None;
 }
 
-FontSubset subsetFont(const QRawFont& font, const std::vector<quint32>& glyphs) {
+FontSubset subsetFont(const QRawFont& font, const std::vector<quint32>& glyphs,
+                      const std::vector<char16_t>& characters) {
     return subsetFont([&font](const char* tag) { return font.fontTable(tag); }, glyphs,
-                      font.familyName());
+                      font.familyName(), characters);
 }
 
 FontSubset subsetFont(const FontTableLookup& tables, const std::vector<quint32>& glyphs,
-                      const QString& name) {
+                      const QString& name, const std::vector<char16_t>& characters) {
     const QString font =
         name.isEmpty() ? QStringLiteral("The font") : QStringLiteral("The font \"%1\"").arg(name);
     FontSubset result;
@@ -109,6 +112,15 @@ FontSubset subsetFont(const FontTableLookup& tables, const std::vector<quint32>&
         QByteArray data = tables(tag);
         if (!data.isEmpty()) kept.emplace_back(tag, std::move(data));
     }
+    if (!characters.empty()) {
+        QByteArray cmap = tables("cmap");
+        if (cmap.isEmpty()) throw Error(font + QStringLiteral(" has no character map"));
+        kept.emplace_back("cmap", std::move(cmap));
+        // the directory is sorted by tag, as bytes
+        std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
+            return std::memcmp(a.first, b.first, 4) < 0;
+        });
+    }
     const QByteArray source = fontFile(trueType ? 0x00010000u : 0x4F54544Fu /* OTTO */, kept);
 
     const QString damaged = font + QStringLiteral(" is damaged and cannot be embedded");
@@ -124,6 +136,8 @@ FontSubset subsetFont(const FontTableLookup& tables, const std::vector<quint32>&
     hb_set_add(glyphSet, 0);
     for (quint32 g : glyphs)
         if (g < glyphCount) hb_set_add(glyphSet, g);
+    hb_set_t* unicodes = hb_subset_input_unicode_set(input.get());
+    for (char16_t c : characters) hb_set_add(unicodes, c);
     // The notdef outline shows a missing character as the screen does.
     hb_subset_input_set_flags(input.get(),
                               HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NOTDEF_OUTLINE);

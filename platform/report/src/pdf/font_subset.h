@@ -28,14 +28,17 @@ struct FontSubset {
 
 // A subset holding only `glyphs` (plus glyph 0 and every glyph a kept one is composed of), at
 // their original ids; dropped ids stay as empty glyphs, widths must come from the original font.
-// Only the tables a PDF font program needs are kept: no 'cmap', no layout tables, no glyph
-// names. Glyph ids beyond the font's glyph count are ignored. Throws report::Error when the face
-// has no outlines the subsetter knows or its tables are refused as damaged.
-FontSubset subsetFont(const QRawFont& font, const std::vector<quint32>& glyphs);
+// Only the tables a PDF font program needs are kept: no layout tables, no glyph names, and a
+// 'cmap' only for `characters` (none when empty), which a simple font's single-byte codes are
+// looked up through. Glyph ids beyond the font's glyph count are ignored. Throws report::Error
+// when the face has no outlines the subsetter knows or its tables are refused as damaged.
+FontSubset subsetFont(const QRawFont& font, const std::vector<quint32>& glyphs,
+                      const std::vector<char16_t>& characters = {});
 
 // The same over tables supplied by `tables`; lets damaged tables be fed in. `name` names the
 // font in error messages.
 FontSubset subsetFont(const FontTableLookup& tables, const std::vector<quint32>& glyphs,
-                      const QString& name = QString());
+                      const QString& name = QString(),
+                      const std::vector<char16_t>& characters = {});
 
 }  // namespace report::pdf

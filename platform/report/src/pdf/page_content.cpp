@@ -42,6 +42,7 @@ void PageContent::write(const Page& page, int pageNumber, int pageCount, std::st
     // PDF's initial state: opaque black, 1 point wide lines, butt caps, miter joins
     fill_ = stroke_ = qRgb(0, 0, 0);
     lineWidth_ = 1;
+    textResource_ = -1;  // no font; a font set stays set across text objects
     for (const PageItem& item : page.items) {
         if (const auto* t = std::get_if<TextItem>(&item)) {
             pending_.push_back(t);
@@ -93,7 +94,6 @@ void PageContent::flushTexts() {
     if (pending_.empty()) return;
     std::string& out = *out_;
     out += "BT\n";
-    textResource_ = -1;
     lineX_ = lineY_ = 0;
     underlines_.clear();
     for (const TextItem* t : pending_) {
@@ -125,9 +125,12 @@ void PageContent::text(const TextItem& item, const QString& text) {
     const FontRegistry::Font& font = fonts_.font(item.font);
     const char16_t* chars = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype length = text.size();
+    const bool singleByte = std::all_of(
+        chars, chars + length, [&](char16_t c) { return fonts_.hasSingleByteCode(font.face, c); });
     qint64 micro = 0;  // width in millionths of an em
     if (item.align != HAlign::Left)
-        for (qsizetype i = 0; i < length; ++i) micro += fonts_.glyph(font.face, chars[i]).width;
+        for (qsizetype i = 0; i < length; ++i)
+            micro += fonts_.glyph(font.face, chars[i], singleByte).width;
     const double width = micro * 1e-6 * font.size;
     const double left = item.box.left() * kPointsPerMm, right = item.box.right() * kPointsPerMm;
     const double x = item.align == HAlign::Left    ? left
@@ -147,7 +150,7 @@ void PageContent::text(const TextItem& item, const QString& text) {
     bool open = false;
     micro = 0;
     for (qsizetype i = 0; i < length; ++i) {
-        const FontRegistry::Glyph& g = fonts_.glyph(font.face, chars[i]);
+        const FontRegistry::Glyph& g = fonts_.glyph(font.face, chars[i], singleByte);
         micro += g.width;
         if (g.resource != textResource_ || font.size != textSize_) {
             if (open) out += ") Tj\n";
@@ -164,7 +167,7 @@ void PageContent::text(const TextItem& item, const QString& text) {
             out += '(';
             open = true;
         }
-        appendStringByte(out, g.code >> 8);
+        if (!g.singleByte) appendStringByte(out, g.code >> 8);
         appendStringByte(out, g.code & 0xff);
     }
     if (open) out += ") Tj\n";
