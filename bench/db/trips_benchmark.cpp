@@ -134,10 +134,10 @@ int benchmark(const QStringList& args) {
                     run.seconds, run.cpuSeconds, double(run.rows) / run.seconds);
     std::printf("  ratio engine / SQLite:   %.2f wall, %.2f CPU (target <= 1.05)\n",
                 engine.seconds / baseline.seconds, engine.cpuSeconds / baseline.cpuSeconds);
-    std::printf("  ratio engine / joins alone: %.2f wall (target <= 2.5)\n",
-                engine.seconds / joins.seconds);
-    std::printf("  ratio SQLite by hand / joins alone: %.2f wall\n",
-                baseline.seconds / joins.seconds);
+    std::printf("  ratio engine / joins alone: %.2f wall, %.2f CPU (target <= 2.5)\n",
+                engine.seconds / joins.seconds, engine.cpuSeconds / joins.cpuSeconds);
+    std::printf("  ratio SQLite by hand / joins alone: %.2f wall, %.2f CPU\n",
+                baseline.seconds / joins.seconds, baseline.cpuSeconds / joins.cpuSeconds);
     if (engine.rows != baseline.rows || engine.rows != joins.rows) {
         std::printf("  row counts differ!\n");
         return 1;
