@@ -191,8 +191,9 @@ int sql(const QString& server, const QString& file) {
     const int failures = vorkasql::runScript(database, script, {}, true, "vorka-admin", out);
     database.detach();
     session.close(handle);
-    refreshStatistics(server);  // what ran before a failure stays loaded
-    return failures == 0 ? 0 : 1;
+    if (failures != 0) return 1;  // a failed load is run again, whole
+    refreshStatistics(server);
+    return 0;
 }
 
 int check(const QString& directory) {
