@@ -1,7 +1,9 @@
-// bench_trips [--db DIR] [--receivings N] [--runs R]
+// bench_trips [--db DIR] [--receivings N] [--runs R]   (--db: VORKA_USER, VORKA_PASSWORD and
+// VORKA_ROLE_PASSWORD log in)
 // Streams every row of the report's trips statement over a whole year and all companies,
 // through the engine (Oracle-dialect text, rewritten by the driver, server functions) and, as
-// the baseline measured in the same run, hand-written for SQLite over the same files.
+// the baseline measured in the same run, hand-written for SQLite over the same files, and the
+// floor: the statement's joins alone through the engine.
 // Without --db a temporary server with N (default 100000) demo receivings is generated.
 #include <sqlite3.h>
 #include <time.h>
@@ -72,8 +74,9 @@ int benchmark(const QStringList& args) {
     }
 
     std::optional<QTemporaryDir> temporary;
-    server::Credentials credentials{
-        qEnvironmentVariable("VORKA_USER"), qEnvironmentVariable("VORKA_PASSWORD"), {}};
+    server::Credentials credentials{qEnvironmentVariable("VORKA_USER"),
+                                    qEnvironmentVariable("VORKA_PASSWORD"),
+                                    qEnvironmentVariable("VORKA_ROLE_PASSWORD")};
     if (directory.isEmpty()) {
         temporary.emplace();
         directory = temporary->path();
@@ -97,7 +100,9 @@ int benchmark(const QStringList& args) {
                                       QStringLiteral("USER NAME=") + credentials.user,
                                       QStringLiteral("PASSWORD=") + credentials.password}));
     database.open();
+    trips_bench::enableRole(QStringLiteral("Bench_Data"), credentials.rolePassword);
     const QStringList engineStatement = trips_bench::tripsStatement();
+    const QStringList joinsStatement = trips_bench::joinsAloneStatement();
     const QByteArray sqliteStatement = readFile(QStringLiteral(TRIPS_SQLITE_FILE)).toUtf8();
     server::ServerFiles files(directory);
     // The engine's per-schema settings, so that the ratio measures the engine and not them.
@@ -109,25 +114,31 @@ int benchmark(const QStringList& args) {
         sqlite3_exec(files.handle(), pragmas.constData(), nullptr, nullptr, nullptr);
     }
 
-    Run engine, baseline;
+    Run engine, baseline, joins;
     for (int r = 0; r < runs; ++r) {  // interleaved, best of each
         engine = best(engine,
                       trips_bench::runThroughEngine(QStringLiteral("Bench_Data"), engineStatement));
         baseline = best(baseline, runOnSqlite(files.handle(), sqliteStatement,
                                               credentials.user.toUpper().toUtf8()));
+        joins = best(joins,
+                     trips_bench::runThroughEngine(QStringLiteral("Bench_Data"), joinsStatement));
     }
     database.close();
 
     std::printf("trips of 2025, all companies and carriers (best of %d runs)\n", runs);
     const std::pair<const char*, Run> results[] = {{"engine (Oracle dialect)", engine},
-                                                   {"SQLite by hand", baseline}};
+                                                   {"SQLite by hand", baseline},
+                                                   {"joins alone (engine)", joins}};
     for (const auto& [name, run] : results)
         std::printf("  %-24s %lld rows in %.3f s (CPU %.3f s), %.0f rows/s\n", name, run.rows,
                     run.seconds, run.cpuSeconds, double(run.rows) / run.seconds);
-    std::printf(
-        "  ratio engine / SQLite:   %.2f wall, %.2f CPU (target <= 1.5; year in under 2 s)\n",
-        engine.seconds / baseline.seconds, engine.cpuSeconds / baseline.cpuSeconds);
-    if (engine.rows != baseline.rows) {
+    std::printf("  ratio engine / SQLite:   %.2f wall, %.2f CPU (target <= 1.05)\n",
+                engine.seconds / baseline.seconds, engine.cpuSeconds / baseline.cpuSeconds);
+    std::printf("  ratio engine / joins alone: %.2f wall, %.2f CPU (target <= 2.5)\n",
+                engine.seconds / joins.seconds, engine.cpuSeconds / joins.cpuSeconds);
+    std::printf("  ratio SQLite by hand / joins alone: %.2f wall, %.2f CPU\n",
+                baseline.seconds / joins.seconds, baseline.cpuSeconds / joins.cpuSeconds);
+    if (engine.rows != baseline.rows || engine.rows != joins.rows) {
         std::printf("  row counts differ!\n");
         return 1;
     }

@@ -2,7 +2,8 @@
 // Streams every row of the report's trips statement over a whole year and all companies on
 // PostgreSQL through the engine (Oracle-dialect text, rewritten by the driver), against the
 // same statement on the embedded server over the same demo rows and against the query written
-// by hand for PostgreSQL (trips_postgres.sql, libpq in single-row mode), all in one run.
+// by hand for PostgreSQL (trips_postgres.sql, libpq in single-row mode), all in one run; the
+// analysis statement and the floor (the trips statement's joins alone) on both servers too.
 // --pg names an empty database as its superuser; without it a throwaway cluster is started.
 #include <libpq-fe.h>
 #include <time.h>
@@ -122,10 +123,22 @@ int benchmark(const QStringList& args) {
     db::Database embedded(QStringLiteral("Bench_Embedded"));
     embedded.setParams(login(staging));
     embedded.open();
+    trips_bench::enableRole(QStringLiteral("Bench_Postgres"), credentials.rolePassword);
+    trips_bench::enableRole(QStringLiteral("Bench_Embedded"), credentials.rolePassword);
 
-    // The hand-written query's connection is set up as the driver's.
+    // The hand-written query's connection is set up as the driver's, the role enabled.
     server::postgres::Connection hand(uri, credentials.user, credentials.password);
     hand.exec("SET search_path = oracle, pg_catalog, public");
+    {
+        const QByteArray role = credentials.rolePassword.toUtf8();
+        const char* values[] = {role.constData()};
+        PGresult* r = PQexecParams(hand.handle(), "CALL vorka.set_role('VORKA_USER', $1)", 1,
+                                   nullptr, values, nullptr, nullptr, 0);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        const std::string error = PQresultErrorMessage(r);
+        PQclear(r);
+        if (!ok) throw std::runtime_error(error);
+    }
     const QByteArray handSql = readFile(QStringLiteral(TRIPS_POSTGRES_FILE)).toUtf8();
     PGresult* prepared = PQprepare(hand.handle(), "trips", handSql.constData(), 0, nullptr);
     const bool preparedOk = PQresultStatus(prepared) == PGRES_COMMAND_OK;
@@ -134,14 +147,20 @@ int benchmark(const QStringList& args) {
     if (!preparedOk) throw std::runtime_error(prepareError);
 
     const QStringList statement = trips_bench::tripsStatement();
+    const QStringList analysis = trips_bench::analysisStatement();
+    const QStringList joins = trips_bench::joinsAloneStatement();
+    const QString pg = QStringLiteral("Bench_Postgres"), embed = QStringLiteral("Bench_Embedded");
 
-    Run onPostgres, onEmbedded, byHand;
+    Run onPostgres, onEmbedded, byHand, analysisPostgres, analysisEmbedded, joinsPostgres,
+        joinsEmbedded;
     for (int r = 0; r < runs; ++r) {  // interleaved, best of each
-        onPostgres =
-            best(onPostgres, runThroughEngine(QStringLiteral("Bench_Postgres"), statement));
+        onPostgres = best(onPostgres, runThroughEngine(pg, statement));
         byHand = best(byHand, runByHand(hand.handle()));
-        onEmbedded =
-            best(onEmbedded, runThroughEngine(QStringLiteral("Bench_Embedded"), statement));
+        onEmbedded = best(onEmbedded, runThroughEngine(embed, statement));
+        analysisPostgres = best(analysisPostgres, runThroughEngine(pg, analysis));
+        analysisEmbedded = best(analysisEmbedded, runThroughEngine(embed, analysis));
+        joinsPostgres = best(joinsPostgres, runThroughEngine(pg, joins));
+        joinsEmbedded = best(joinsEmbedded, runThroughEngine(embed, joins));
     }
     postgres.close();
     embedded.close();
@@ -150,17 +169,26 @@ int benchmark(const QStringList& args) {
                           {clusterScript(), QStringLiteral("stop"), clusterDir});
 
     std::printf("trips of 2025, all companies and carriers (best of %d runs)\n", runs);
-    const std::pair<const char*, Run> results[] = {{"engine on PostgreSQL", onPostgres},
-                                                   {"PostgreSQL by hand", byHand},
-                                                   {"engine on embedded", onEmbedded}};
+    const std::pair<const char*, Run> results[] = {
+        {"engine on PostgreSQL", onPostgres},       {"PostgreSQL by hand", byHand},
+        {"engine on embedded", onEmbedded},         {"analysis on PostgreSQL", analysisPostgres},
+        {"analysis on embedded", analysisEmbedded}, {"joins alone, PostgreSQL", joinsPostgres},
+        {"joins alone, embedded", joinsEmbedded}};
     for (const auto& [name, run] : results)
         std::printf("  %-24s %lld rows in %.3f s, %.0f rows/s\n", name, run.rows, run.seconds,
                     double(run.rows) / run.seconds);
     std::printf("  ratio engine / by hand on PostgreSQL: %.2f (target <= 1.2)\n",
                 onPostgres.seconds / byHand.seconds);
-    std::printf("  ratio PostgreSQL / embedded (engine): %.2f\n",
+    std::printf("  ratio PostgreSQL / embedded (engine): %.2f (target <= 1.0)\n",
                 onPostgres.seconds / onEmbedded.seconds);
-    if (onPostgres.rows != byHand.rows || onPostgres.rows != onEmbedded.rows) {
+    std::printf("  ratio PostgreSQL / embedded, analysis: %.2f (target <= 1.2)\n",
+                analysisPostgres.seconds / analysisEmbedded.seconds);
+    std::printf("  ratio trips / joins alone: PostgreSQL %.2f, embedded %.2f (target <= 2.5)\n",
+                onPostgres.seconds / joinsPostgres.seconds,
+                onEmbedded.seconds / joinsEmbedded.seconds);
+    if (onPostgres.rows != byHand.rows || onPostgres.rows != onEmbedded.rows ||
+        onPostgres.rows != joinsPostgres.rows || onEmbedded.rows != joinsEmbedded.rows ||
+        analysisPostgres.rows != analysisEmbedded.rows) {
         std::printf("  row counts differ!\n");
         return 1;
     }

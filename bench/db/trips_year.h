@@ -30,11 +30,36 @@ inline QString readFile(const QString& path) {
     return QString::fromUtf8(file.readAll());
 }
 
-// The report's trips statement as its lines.
-inline QStringList tripsStatement() {
-    QString text = readFile(QStringLiteral(VORKA_SERVER_STATEMENTS_DIR "/q_relatorio.sql"));
+// A statement file as its lines.
+inline QStringList statementLines(const QString& path) {
+    QString text = readFile(path);
     if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
     return text.split(QLatin1Char('\n'));
+}
+
+// The report's trips statement as its lines.
+inline QStringList tripsStatement() {
+    return statementLines(QStringLiteral(VORKA_SERVER_STATEMENTS_DIR "/q_relatorio.sql"));
+}
+
+// The report's analysis statement (per fleet kind) as its lines.
+inline QStringList analysisStatement() {
+    return statementLines(QStringLiteral(VORKA_SERVER_STATEMENTS_DIR "/q_resumo.sql"));
+}
+
+// The floor: the trips statement's FROM and WHERE selecting the joined columns, without the
+// per-row subqueries and functions. A perfect physical design would approach it.
+inline QStringList joinsAloneStatement() {
+    return statementLines(QStringLiteral(TRIPS_JOINS_FILE));
+}
+
+// Enables the role on the database `alias`, as the report's connection does.
+inline void enableRole(const QString& alias, const QString& rolePassword) {
+    db::Query query;
+    query.setDatabaseName(alias);
+    query.setSql({QStringLiteral("SET ROLE VORKA_USER IDENTIFIED BY :password")});
+    query.paramByName(QStringLiteral("password")).setAsString(rolePassword);
+    query.execSQL();
 }
 
 struct Run {
@@ -54,20 +79,24 @@ inline double processCpuSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// Every row of the year 2025, all companies and carriers, every value read.
+// Every row of the year 2025, all companies and carriers, every value read. The statement
+// takes those of the report's parameters it names.
 inline Run runThroughEngine(const QString& alias, const QStringList& statement) {
     db::Query query;
     query.setDatabaseName(alias);
     query.setUniDirectional(true);
     query.setSql(statement);
-    query.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(0);
-    query.paramByName(QStringLiteral("CODIGO_ENTIDADE")).setAsFloat(0);
-    query.paramByName(QStringLiteral("DATA_INICIAL"))
-        .setAsDateTime(QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
-    query.paramByName(QStringLiteral("DATA_FINAL"))
-        .setAsDateTime(QDateTime(QDate(2025, 12, 31), QTime(0, 0)));
-    query.paramByName(QStringLiteral("IMPRIME_RESUMO")).setAsString(QStringLiteral("N"));
-    query.paramByName(QStringLiteral("QUEBRA_PAGINA")).setAsString(QStringLiteral("N"));
+    const auto set = [&](const char* name, const auto& assign) {
+        if (db::Param* param = query.findParam(QLatin1String(name))) assign(*param);
+    };
+    set("CODIGO_EMPRESA", [](db::Param& p) { p.setAsFloat(0); });
+    set("CODIGO_ENTIDADE", [](db::Param& p) { p.setAsFloat(0); });
+    set("DATA_INICIAL",
+        [](db::Param& p) { p.setAsDateTime(QDateTime(QDate(2025, 1, 1), QTime(0, 0))); });
+    set("DATA_FINAL",
+        [](db::Param& p) { p.setAsDateTime(QDateTime(QDate(2025, 12, 31), QTime(0, 0))); });
+    set("IMPRIME_RESUMO", [](db::Param& p) { p.setAsString(QStringLiteral("N")); });
+    set("QUEBRA_PAGINA", [](db::Param& p) { p.setAsString(QStringLiteral("N")); });
 
     QElapsedTimer timer;
     timer.start();

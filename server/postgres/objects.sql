@@ -6,8 +6,11 @@
 
 -- VORKA_PEC.PKG_ORDEM_COMPRA_GADO.NOTAS_FISCAIS_ENTRADA(order): the order's incoming, not
 -- cancelled invoice numbers, ascending, without repeats, joined by ', '; NULL when none.
+-- Per-row functions read tables, so the planner cannot inline them into the report statements;
+-- each is the cheapest call it can be: plain SQL where no error is raised, its plan kept for the
+-- statement, STABLE (reads, writes nothing) and PARALLEL SAFE (no session state but settings).
 CREATE OR REPLACE FUNCTION vorka_pec.pkg_ordem_compra_gado__notas_fiscais_entrada(p_ordem numeric)
-RETURNS text LANGUAGE sql STABLE AS $$
+RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS $$
     SELECT pg_catalog.string_agg(n.numero_nota::text, ', ' ORDER BY n.numero_nota)
       FROM (SELECT DISTINCT f.numero_nota
               FROM vorka_fis.nota_fiscal f
@@ -20,7 +23,7 @@ $$;
 -- property or company is NULL; any other kind raises ORA-20001.
 CREATE OR REPLACE FUNCTION vorka_pec.pkg_propriedade_rural_distanc__distancia_propriedade_rural(
     p_propriedade numeric, p_empresa numeric, p_tipo text)
-RETURNS numeric LANGUAGE plpgsql STABLE AS $$
+RETURNS numeric LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
 DECLARE
     v_km numeric;
 BEGIN
@@ -42,7 +45,7 @@ $$;
 
 -- VORKA.PKG_VORKA.GET_EMPRESA: the session's current company, NULL before SET_EMPRESA.
 CREATE OR REPLACE FUNCTION vorka.pkg_vorka__get_empresa()
-RETURNS numeric LANGUAGE sql STABLE AS $$
+RETURNS numeric LANGUAGE sql STABLE PARALLEL SAFE AS $$
     SELECT NULLIF(pg_catalog.current_setting('vorka.empresa', true), '')::numeric
 $$;
 
@@ -160,14 +163,22 @@ END
 $$;
 
 -- True once the session has enabled the role with vorka.set_role; otherwise raises ORA-01031.
--- Every table the role grants has a row policy that asks it (rights of the logins).
+-- Every table the role grants has a row policy that asks it (rights of the logins): once per
+-- statement, and once per call of a package function that reads such a table, so its cost is
+-- paid per report row. It runs with the caller's rights (catalogues are readable by all) and
+-- without a search path of its own: a SECURITY DEFINER function with SET search_path cost 24 us
+-- a call against 11 us for this one (100,000 calls as a login), and the report's trips statement
+-- makes three such calls a row. The mark counts only when made by vorka.set_role: its owner is
+-- the procedure's owner, which a login can never be. PARALLEL RESTRICTED: the mark is in the
+-- session's temporary schema.
 CREATE OR REPLACE FUNCTION vorka.papel_ativo()
-RETURNS boolean LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+RETURNS boolean LANGUAGE plpgsql STABLE PARALLEL RESTRICTED AS $$
 BEGIN
-    PERFORM 1 FROM pg_catalog.pg_class c
-     WHERE c.relnamespace = pg_catalog.pg_my_temp_schema()
-       AND c.relname = 'vorka_papel_ativo'
-       AND c.relowner = (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = current_user);
+    PERFORM FROM pg_catalog.pg_class c
+     WHERE c.oid OPERATOR(pg_catalog.=) pg_catalog.to_regclass('pg_temp.vorka_papel_ativo')
+       AND c.relowner OPERATOR(pg_catalog.=)
+           (SELECT p.proowner FROM pg_catalog.pg_proc p
+             WHERE p.oid OPERATOR(pg_catalog.=) 'vorka.set_role(pg_catalog.text, pg_catalog.text)'::pg_catalog.regprocedure);
     IF NOT FOUND THEN
         RAISE EXCEPTION USING MESSAGE = 'ORA-01031: insufficient privileges', ERRCODE = '42501';
     END IF;

@@ -20,3 +20,18 @@ BEGIN
     END IF;
 END
 $$;
+
+-- Every table a login reads has a row policy (rights of the logins). PostgreSQL lets a
+-- statement's own condition run before a policy's, and so become an index search, only when
+-- its operator is marked leakproof; numeric's comparisons are not, although they raise no error
+-- and reveal nothing but their result, as the integer ones (marked so) do. Unmarked, every key
+-- the report statements compare (all numeric) is read by a full scan: a correlated head sum
+-- scanned the whole item table for each trip, and the year's trips statement ran for over ten
+-- minutes instead of seconds. The marks belong to this database alone.
+ALTER FUNCTION pg_catalog.numeric_eq(numeric, numeric) LEAKPROOF;
+ALTER FUNCTION pg_catalog.numeric_ne(numeric, numeric) LEAKPROOF;
+ALTER FUNCTION pg_catalog.numeric_lt(numeric, numeric) LEAKPROOF;
+ALTER FUNCTION pg_catalog.numeric_le(numeric, numeric) LEAKPROOF;
+ALTER FUNCTION pg_catalog.numeric_gt(numeric, numeric) LEAKPROOF;
+ALTER FUNCTION pg_catalog.numeric_ge(numeric, numeric) LEAKPROOF;
+ALTER FUNCTION pg_catalog.numeric_cmp(numeric, numeric) LEAKPROOF;

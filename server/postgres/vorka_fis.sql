@@ -23,8 +23,10 @@ CREATE TABLE IF NOT EXISTS vorka_fis.nota_fiscal (
     id_ordem_compra_gado numeric,
     valor_total          numeric
 );
-CREATE INDEX IF NOT EXISTS ix_nota_fiscal_ordem
-    ON vorka_fis.nota_fiscal (id_ordem_compra_gado, tipo_nota, numero_nota);
+-- An order's invoice list (notas_fiscais_entrada) from the index alone, in number order.
+DROP INDEX IF EXISTS vorka_fis.ix_nota_fiscal_ordem;
+CREATE INDEX IF NOT EXISTS ix_nota_fiscal_ordem_notas
+    ON vorka_fis.nota_fiscal (id_ordem_compra_gado, tipo_nota, numero_nota) INCLUDE (situacao);
 
 -- Accounting failures logged by the online accounting, per database user; written and
 -- discarded by the PKG_INCONSISTENCIA_CONTABIL procedures only.

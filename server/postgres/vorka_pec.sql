@@ -51,8 +51,10 @@ CREATE TABLE IF NOT EXISTS vorka_pec.recebimento_gado (
 );
 CREATE INDEX IF NOT EXISTS ix_recebimento_gado_ordem
     ON vorka_pec.recebimento_gado (id_ordem_compra_gado);
-CREATE INDEX IF NOT EXISTS ix_recebimento_gado_principal
-    ON vorka_pec.recebimento_gado (id_recebimento_gado_principal);
+-- An attached receiving's key from the index alone (the head sums of its principal one).
+DROP INDEX IF EXISTS vorka_pec.ix_recebimento_gado_principal;
+CREATE INDEX IF NOT EXISTS ix_recebimento_gado_principal_chave
+    ON vorka_pec.recebimento_gado (id_recebimento_gado_principal) INCLUDE (id_recebimento_gado);
 CREATE INDEX IF NOT EXISTS ix_recebimento_gado_tipo_frota
     ON vorka_pec.recebimento_gado (codigo_tipo_frota);
 CREATE INDEX IF NOT EXISTS ix_recebimento_gado_transportadora

@@ -1,5 +1,8 @@
 -- Schema VORKA_PEC: cattle purchasing: orders, rural properties, receivings and their items.
--- Tables read by key in joins are clustered on that key (WITHOUT ROWID): one search per lookup.
+-- Tables read by key in joins are clustered on that key (WITHOUT ROWID): one search per lookup,
+-- and every index carries the key, so an index that holds the other columns a statement reads
+-- answers it alone. (A rowid alias would need the type INTEGER, which reads as an integer field
+-- where the statements' NUMBER keys read as numbers.)
 
 CREATE TABLE IF NOT EXISTS VORKA_PEC.ESPECIE_GADO (
     ID_ESPECIE_GADO NUMBER NOT NULL PRIMARY KEY,
@@ -13,7 +16,8 @@ CREATE TABLE IF NOT EXISTS VORKA_PEC.ORDEM_COMPRA_GADO (
     ID_ENTIDADE          NUMBER,
     DATA_COMPRA          DATE,
     DATA_ABATE           DATE NOT NULL
-);
+) WITHOUT ROWID;
+-- The period's orders of a company from the index alone (it carries the key).
 CREATE INDEX IF NOT EXISTS VORKA_PEC.IX_ORDEM_COMPRA_GADO_ABATE
     ON ORDEM_COMPRA_GADO (DATA_ABATE, CODIGO_EMPRESA);
 
@@ -49,7 +53,8 @@ CREATE TABLE IF NOT EXISTS VORKA_PEC.RECEBIMENTO_GADO (
     CABECAS_NEGOCIADA             NUMBER,
     ID_RECEBIMENTO_GADO_PRINCIPAL NUMBER,
     DATA_RECEBIMENTO              DATE
-);
+) WITHOUT ROWID;
+-- IX_RECEBIMENTO_GADO_PRINCIPAL gives an attached receiving's key with no further search.
 CREATE INDEX IF NOT EXISTS VORKA_PEC.IX_RECEBIMENTO_GADO_ORDEM
     ON RECEBIMENTO_GADO (ID_ORDEM_COMPRA_GADO);
 CREATE INDEX IF NOT EXISTS VORKA_PEC.IX_RECEBIMENTO_GADO_PRINCIPAL

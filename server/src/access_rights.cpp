@@ -38,7 +38,11 @@ QStringList privilegeNames(unsigned privileges) {
 
 QByteArray postgresGrantStatements(const QByteArray& group) {
     // One DO block walks the granted tables (a schema's grant covers the tables it holds now),
-    // grants, and replaces the row policy of each.
+    // grants, and replaces the row policy of each. The policy asks vorka.papel_ativo() once per
+    // statement; it returns true or raises, so "IS NOT NULL" holds exactly when it returns. That
+    // form is for the planner: it expects a bare boolean to keep half the rows, and so halved
+    // every table of a join, planned the trips statement for 393 rows instead of 99,031 and
+    // chose a merge join over a sort spilled to disk (March: 2.0 s, 1.1 s so).
     QString sql = QStringLiteral(
         "DO $grants$\n"
         "DECLARE\n"
@@ -69,7 +73,8 @@ QByteArray postgresGrantStatements(const QByteArray& group) {
         "            EXECUTE format('DROP POLICY IF EXISTS papel ON %I.%I', g.esquema, "
         "t.relname);\n"
         "            EXECUTE format('CREATE POLICY papel ON %I.%I TO %I USING ((SELECT '\n"
-        "                           'vorka.papel_ativo())%s)', g.esquema, t.relname, '@GROUP@',\n"
+        "                           'vorka.papel_ativo()) IS NOT NULL%s)', g.esquema, t.relname,\n"
+        "                           '@GROUP@',\n"
         "                           CASE WHEN g.dono = '' THEN ''\n"
         "                                ELSE format(' AND %I = session_user', g.dono) END);\n"
         "        END LOOP;\n"

@@ -10,8 +10,9 @@ namespace {
 // Raised whenever a schema file changes so that existing servers pick up the new objects.
 // 2: password hash strings instead of PBKDF2 columns, server settings, sequence-assigned keys,
 // the hand-over table private to each connection. 3: catalogue texts for the messages of the
-// engine and of the report engine.
-constexpr int kSchemaVersion = 3;
+// engine and of the report engine. 4: the orders and receivings clustered on their keys
+// (WITHOUT ROWID) and the invoices' index covering the invoice list.
+constexpr int kSchemaVersion = 4;
 
 // A table whose definition changed: on a file older than `before`, its rows move from the old
 // table into the new one, `select` giving the new `columns` from the old row.
@@ -35,6 +36,9 @@ constexpr Rebuild kRebuilds[] = {
     {2, "VORKA_FIS", "LOG_CONTABILIZACAO", nullptr, nullptr},
     {2, "VORKA_PEC", "ITEM_RECEBIMENTO_GADO", nullptr, nullptr},
     {2, "VORKA_VEN", "CONTA_CORRENTE_ENTIDADE", nullptr, nullptr},
+    // Clustered on their keys: the per-row lookups of the report statements read one tree.
+    {4, "VORKA_PEC", "ORDEM_COMPRA_GADO", nullptr, nullptr},
+    {4, "VORKA_PEC", "RECEBIMENTO_GADO", nullptr, nullptr},
 };
 
 int userVersion(sqlite3* db, const QString& schema) {
@@ -107,6 +111,8 @@ void upgradeSchema(sqlite3* db, const QString& schema, const QByteArray& ddl, in
             run(db,
                 QStringLiteral("INSERT INTO %1.%2 SELECT * FROM %1.%3").arg(schema, table, m.old));
         run(db, QStringLiteral("DROP TABLE %1.%2").arg(schema, m.old));
+        // The old table's statistics went with it; the planner needs the new one's.
+        run(db, QStringLiteral("ANALYZE %1.%2").arg(schema, table));
     }
     run(db, QStringLiteral("PRAGMA %1.user_version = %2").arg(schema).arg(kSchemaVersion));
 }

@@ -168,6 +168,41 @@ TEST_F(PostgresServer, LoginHasTheRightsTheStatementsNeedAndNoMore) {
                     .contains(QLatin1String("ORA-01031: insufficient privileges")));
 }
 
+// Under the row policies a statement's own comparisons become index searches only through
+// leakproof operators: each per-row lookup of the report statements (numeric keys) finds its
+// index as a search condition. Sequential scans are priced out so that tiny tables use
+// indexes too.
+TEST_F(PostgresServer, PerRowLookupsUseTheirIndexesUnderTheRowPolicies) {
+    auto user = loginWithRole();
+    user->exec("SET enable_seqscan = off");
+    const struct {
+        const char* lookup;
+        const char* index;
+    } cases[] = {
+        {"SELECT sum(quantidade) FROM vorka_pec.item_recebimento_gado WHERE "
+         "id_recebimento_gado = 1::numeric",
+         "ix_item_recebimento_gado_recebimento"},
+        {"SELECT id_recebimento_gado FROM vorka_pec.recebimento_gado WHERE "
+         "id_recebimento_gado_principal = 1::numeric",
+         "ix_recebimento_gado_principal_chave"},
+        {"SELECT numero_nota FROM vorka_fis.nota_fiscal WHERE id_ordem_compra_gado = 1::numeric "
+         "AND tipo_nota = 'E' AND situacao <> 'C'",
+         "ix_nota_fiscal_ordem_notas"},
+        {"SELECT km FROM vorka_pec.propriedade_rural_distancia WHERE id_propriedade_rural = "
+         "1::numeric AND codigo_empresa = 1::numeric AND tipo_distancia = 'A'",
+         "propriedade_rural_distancia_pkey"},
+    };
+    for (const auto& c : cases) {
+        QString plan;
+        for (const QStringList& row : user->query(QByteArray("EXPLAIN ") + c.lookup))
+            plan += row.front() + QLatin1Char('\n');
+        EXPECT_TRUE(plan.contains(QLatin1String(c.index))) << c.lookup << "\n"
+                                                           << plan.toStdString();
+        // searched by the key, not read whole with the comparison as a filter
+        EXPECT_TRUE(plan.contains(QLatin1String("Index Cond:"))) << plan.toStdString();
+    }
+}
+
 TEST_F(PostgresServer, PackageFunctionsGiveTheEmbeddedServersResults) {
     auto admin = superuser();
     admin->exec(

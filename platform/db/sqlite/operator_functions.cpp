@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "../src/value_text.h"
 #include "db/db.h"
@@ -140,7 +141,7 @@ Value remainder(const Value& a, const Value& b) {
     return Value::ofInteger(y == -1 ? 0 : x % y);
 }
 
-Value apply(const Value& left, const QByteArray& op, const Value& right) {
+Value apply(const Value& left, std::string_view op, const Value& right) {
     if (op == "||") {
         Value text;
         text.kind = Value::Text;
@@ -148,7 +149,7 @@ Value apply(const Value& left, const QByteArray& op, const Value& right) {
         if (text.text.isEmpty()) return {};  // Oracle has no empty string
         return text;
     }
-    if (op.size() != 1 || !std::strchr("+-*/%", op[0]))
+    if (op.size() != 1 || !std::memchr("+-*/%", op[0], 5))
         throw Failure{"ora_arith: unknown operator"};
     const Value a = arithmeticOperand(left);
     const Value b = arithmeticOperand(right);
@@ -194,15 +195,30 @@ void result(sqlite3_context* ctx, const Value& v) {
     }
 }
 
+bool isNumber(sqlite3_value* v) {
+    const int type = sqlite3_value_type(v);
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
+
+std::string_view operatorOf(sqlite3_value* v) {
+    const auto* op = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return op ? std::string_view(op, std::size_t(sqlite3_value_bytes(v))) : std::string_view();
+}
+
 // ora_arith(a, op, b, op, c, ...), left to right.
 void arithmeticFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (argc % 2 == 0) return sqlite3_result_error(ctx, "ora_arith: odd argument count", -1);
     try {
-        Value acc = load(argv[0]);
-        for (int k = 1; k + 1 < argc; k += 2) {
-            const auto* op = reinterpret_cast<const char*>(sqlite3_value_text(argv[k]));
-            acc = apply(acc, QByteArray(op ? op : ""), load(argv[k + 1]));
+        // Two numbers and + - * / (a trip's km, freight per head): no text and no date to look
+        // at, nothing allocated.
+        if (argc == 3 && isNumber(argv[0]) && isNumber(argv[2])) {
+            const std::string_view op = operatorOf(argv[1]);
+            if (op.size() == 1 && std::memchr("+-*/", op[0], 4))
+                return result(ctx, numeric(load(argv[0]), op[0], load(argv[2])));
         }
+        Value acc = load(argv[0]);
+        for (int k = 1; k + 1 < argc; k += 2)
+            acc = apply(acc, operatorOf(argv[k]), load(argv[k + 1]));
         if (argc == 1) acc = arithmeticOperand(acc);
         result(ctx, acc);
     } catch (const Failure& f) {

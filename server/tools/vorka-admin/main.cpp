@@ -9,6 +9,7 @@
 //   check        integrity of every schema file; exit 1 on damage
 //   clock        [--offset SECONDS]: shows or sets the server clock's offset from this computer
 // Passwords are never taken from the command line and never printed.
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <QCommandLineParser>
@@ -51,6 +52,20 @@ QString requiredEnvironment(const char* name) {
     return value;
 }
 
+// Fresh planner statistics where data was created or loaded: the report statements' plans
+// (which index answers a per-row lookup) follow them. On empty tables it records nothing.
+void refreshStatistics(const QString& server) {
+    if (server::postgres::isServerUri(server)) {
+        // A role that owns only some tables analyzes those, without a warning for the others
+        // (their owner's and the autovacuum's).
+        server::postgres::Connection(server).exec("SET client_min_messages = error; ANALYZE");
+        return;
+    }
+    server::ServerFiles files(server);
+    if (sqlite3_exec(files.handle(), "ANALYZE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(files.handle()));
+}
+
 // The connection to an existing server; refuses a directory without every schema file, so a
 // mistyped path never becomes a new empty server.
 class ExistingServer {
@@ -81,6 +96,7 @@ int init(const QString& directory) {
                                           requiredEnvironment("VORKA_ROLE_PASSWORD")};
     if (server::postgres::isServerUri(directory)) {
         server::postgres::initDatabase(directory, credentials);
+        refreshStatistics(directory);
         std::printf("Database %s prepared: login %s, role %s\n",
                     qPrintable(server::postgres::uriForDisplay(directory)),
                     qPrintable(server::postgres::loginName(credentials.user)),
@@ -88,6 +104,7 @@ int init(const QString& directory) {
         return 0;
     }
     server::createServer(directory, credentials);
+    refreshStatistics(directory);
     std::printf("Server created in %s: login %s, role %s\n", qPrintable(directory),
                 qPrintable(credentials.user.trimmed().toUpper()), server::kApplicationRole);
     return 0;
@@ -174,7 +191,9 @@ int sql(const QString& server, const QString& file) {
     const int failures = vorkasql::runScript(database, script, {}, true, "vorka-admin", out);
     database.detach();
     session.close(handle);
-    return failures == 0 ? 0 : 1;
+    if (failures != 0) return 1;  // a failed load is run again, whole
+    refreshStatistics(server);
+    return 0;
 }
 
 int check(const QString& directory) {

@@ -2,6 +2,7 @@
 // server directory provisioned with a login; vorka-admin sql, which loads data with the
 // administrator's rights through the same engine.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include "db/statement_splitter.h"
 #include "script.h"
 #include "server/admin.h"
+#include "server/server_files.h"
 
 namespace {
 
@@ -241,6 +243,21 @@ TEST_F(DbVorkaSqlTool, AdministratorLoadsWhatTheLoginMayNotWrite) {
         run(QStringLiteral("select nome from vorka_ven.entidade order by 1;"), {}, &out, &err), 0)
         << qPrintable(err);
     EXPECT_EQ(out, QStringLiteral("NOME\nA\n"));
+
+    // A whole load refreshes the planner's statistics of what it loaded.
+    EXPECT_EQ(runAdministrator(load.section(QLatin1Char('\n'), 2), &out, &err), 0)
+        << qPrintable(err);
+    server::ServerFiles files(dir.path());
+    sqlite3_stmt* raw = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(files.handle(),
+                                 "SELECT stat FROM VORKA_VEN.sqlite_stat1 WHERE tbl = 'ENTIDADE' "
+                                 "AND idx = 'UK_ENTIDADE_CODIGO'",
+                                 -1, &raw, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(files.handle());
+    const db::sqlite::StatementPtr statement(raw);
+    ASSERT_EQ(sqlite3_step(raw), SQLITE_ROW);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0))), "2 1");
 }
 
 // Server files that cannot be written are still read; a write fails with a clear error.
