@@ -77,6 +77,16 @@ ChildRun runChild(const QString& program, const QStringList& args) {
     return run;
 }
 
+// Pages of a PDF file as pdfinfo reads them; 0 when it cannot.
+int pdfPageCount(const QString& path) {
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {path});
+    if (!info.waitForFinished(-1)) return 0;
+    for (const QByteArray& line : info.readAllStandardOutput().split('\n'))
+        if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
+    return 0;
+}
+
 // Seconds from starting the generation until page 1 is painted as a screen would show it (the
 // core's renderer into a window-sized picture): page 2's header starts only after that. Best of
 // three runs.
@@ -151,6 +161,24 @@ int main(int argc, char** argv) {
         std::printf("RATIO speed, CPU (reportlab / ours): %.2f  wall: %.2f  (target >= 5)\n",
                     peer.cpu / full.cpu, peer.wall / full.wall);
     }
+#ifdef FRETE_LIBHARU_PEER
+    {
+        const QString path = dir.filePath(QStringLiteral("libharu.pdf"));
+        const ChildRun peer =
+            runChild(QStringLiteral(FRETE_LIBHARU_PEER), {QString::number(rows), path});
+        const int pages = pdfPageCount(path);
+        const qint64 bytes = QFileInfo(path).size();
+        std::printf(
+            "libharu (child process):   %.2f s wall, %.2f s CPU, %d pages, %lld bytes, "
+            "%.0f bytes/page\n",
+            peer.wall, peer.cpu, pages, static_cast<long long>(bytes),
+            pages > 0 ? static_cast<double>(bytes) / pages : 0.0);
+        std::printf("RATIO CPU (ours / libharu): %.2f; bytes/page (ours / libharu): %.2f\n",
+                    full.cpu / peer.cpu,
+                    (static_cast<double>(ours.bytes) / ours.pages) /
+                        (static_cast<double>(bytes) / std::max(1, pages)));
+    }
+#endif
 
     firstPageSeconds(1000);  // warm-up: fonts and caches
     const double small = firstPageSeconds(1000);
