@@ -124,4 +124,35 @@ void emptyTextAsNull(Tokens& t) {
     t = std::move(out);
 }
 
+void numericAggregates(Tokens& t) {
+    // SUM(x) and AVG(x) as SUM(CAST(x AS numeric)): Oracle sums text that reads as a number and
+    // refuses other text (ORA-01722), where PostgreSQL has no SUM of text at all.
+    std::vector<Tokens> before;  // tokens written before the token of that index
+    for (int i = 0; i < static_cast<int>(t.size()); ++i) {
+        if (t[i].kind != TokenKind::Word || !isWordIn(t[i], {"SUM", "AVG"}) ||
+            sigIs(t, prevSig(t, i), QLatin1StringView(".")))
+            continue;
+        const int open = nextSig(t, i);
+        const int close = sigIs(t, open, QLatin1StringView("(")) ? matchingParen(t, open) : -1;
+        if (close < 0 || !argumentCommas(t, open, close).empty()) continue;
+        int first = nextSig(t, open);
+        if (first >= 0 && isWordIn(t[first], {"DISTINCT", "ALL"})) first = nextSig(t, first);
+        if (first < 0 || first >= close) continue;
+        if (before.empty()) before.resize(t.size());
+        before[first].push_back(word(QStringLiteral("CAST")));
+        before[first].push_back(symbol(QStringLiteral("(")));
+        for (const Token& tok : {space(), word(QStringLiteral("AS")), space(),
+                                 word(QStringLiteral("numeric")), symbol(QStringLiteral(")"))})
+            before[close].push_back(tok);
+    }
+    if (before.empty()) return;
+    Tokens out;
+    out.reserve(t.size() + 8);
+    for (int i = 0; i < static_cast<int>(t.size()); ++i) {
+        out.insert(out.end(), before[i].begin(), before[i].end());
+        out.push_back(std::move(t[i]));
+    }
+    t = std::move(out);
+}
+
 }  // namespace db::dialect::rewrite

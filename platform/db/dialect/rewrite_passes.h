@@ -56,10 +56,17 @@ void rewriteOracleForms(Tokens& t);
 void aliasFromSubqueries(Tokens& t);
 // PostgreSQL: the text functions' '' results become NULL.
 void emptyTextAsNull(Tokens& t);
+// PostgreSQL: SUM and AVG convert text to a number as Oracle does.
+void numericAggregates(Tokens& t);
 // ORDER BY items sort NULLs last ascending and first descending.
 void orderNullsOracleStyle(Tokens& t);
 // A column compared with a numeric string literal compares as a number when it holds one.
 void compareNumericLiteralsAsOracle(Tokens& t);
+// A column compared with a number literal compares as a number: a text column's value is
+// converted, and one that is no number raises ORA-01722.
+void compareColumnsWithNumbersAsOracle(Tokens& t, Target target);
+// SQLite: a scalar subquery that may give several rows raises ORA-01427 when it does.
+void checkSingleRowSubqueries(Tokens& t);
 // DECODE to CASE, and || with Oracle's precedence and NULL handling; returns the text.
 // PostgreSQL: arithmetic stays as written except exact division.
 QString rewriteExpressions(const Tokens& t, Target target = Target::Sqlite);

@@ -172,7 +172,9 @@ RewriteResult rewritePostgres(QStringView oracleSql, const QStringList& paramete
     tokens = rewriteTokens(tokens, parameterless, result.facts, Target::Postgres, sessionTables);
     aliasFromSubqueries(tokens);
     emptyTextAsNull(tokens);
+    numericAggregates(tokens);
     orderNullsOracleStyle(tokens);
+    compareColumnsWithNumbersAsOracle(tokens, Target::Postgres);
     result.sql = rewriteExpressions(tokens, Target::Postgres);
     return result;
 }
@@ -192,6 +194,8 @@ RewriteResult rewriteStatement(QStringView oracleSql, const QStringList& paramet
     rewriteOracleForms(tokens);
     orderNullsOracleStyle(tokens);
     compareNumericLiteralsAsOracle(tokens);
+    compareColumnsWithNumbersAsOracle(tokens, Target::Sqlite);
+    checkSingleRowSubqueries(tokens);
     result.sql = rewriteExpressions(tokens);
     return result;
 }

@@ -15,7 +15,7 @@ protected:
                            "(1, TO_DATE('05/03/2026 18:30:00','DD/MM/YYYY HH24:MI:SS'), 10, 'A'),"
                            "(2, DATE '2026-03-06', NULL, 'A'),"
                            "(3, TO_DATE('2026-03-07 13:45:10','YYYY-MM-DD HH24:MI:SS'), 2.5, 'B'),"
-                           "(4, NULL, 7, NULL)"));
+                           "(4, NULL, 7, NULL), (5, NULL, NULL, '9')"));
     }
     QString valueOf(const char* sql) {
         try {
@@ -64,6 +64,18 @@ const Case kCases[] = {
      "15.7|-15|1500|15.8", "TRUNC(n, d)"},
     {"SELECT CASE WHEN 10 > '9' THEN 'number' ELSE 'text' END FROM DUAL", "number",
      "text compared with a number is converted to a number"},
+    {"SELECT COUNT(*), SUM(CASE WHEN 10 > T.N THEN 1 END) FROM (SELECT '9' N FROM DUAL UNION "
+     "ALL SELECT '10' FROM DUAL) T WHERE N < 10.5",
+     "2|1", "a text column compared with a number compares as numbers, on either side"},
+    {"SELECT SUM(NOME), AVG(NOME) FROM APP.MOVIMENTO WHERE ID = 5", "9|9",
+     "SUM and AVG read numeric text as numbers"},
+    {"SELECT SUM(VALOR), AVG(VALOR), AVG(DISTINCT ID) FROM APP.MOVIMENTO WHERE ID IN (2, 4)",
+     "7|7|3", "SUM and AVG skip NULL"},
+    {"SELECT ID, SUM(VALOR) OVER (ORDER BY ID) FROM APP.MOVIMENTO WHERE ID < 4 ORDER BY ID",
+     "1|10\n2|10\n3|12.5", "SUM over a window"},
+    {"SELECT (SELECT NOME FROM APP.MOVIMENTO WHERE ID = 3), (SELECT NOME FROM APP.MOVIMENTO "
+     "WHERE ID = 99) FROM DUAL",
+     "B|", "a scalar subquery of one row gives it, of none NULL"},
     {"SELECT DECODE(1, '1', 'match', 'none') FROM DUAL", "match",
      "DECODE converts to the first search value's type"},
     // Conversions.
@@ -173,6 +185,11 @@ TEST_P(DbOracleCases, ErrorsCarryOracleCodes) {
         {"SELECT TO_NUMBER('1,2x') FROM DUAL", "ORA-01722"},
         {"SELECT MOD('a', 2) FROM DUAL", "ORA-01722"},
         {"SELECT CASE WHEN 10 > 'abc' THEN 1 END FROM DUAL", "ORA-01722"},
+        {"SELECT COUNT(*) FROM APP.MOVIMENTO WHERE NOME < 10", "ORA-01722"},
+        {"SELECT SUM(NOME) FROM APP.MOVIMENTO", "ORA-01722"},
+        {"SELECT AVG(NOME) OVER () FROM APP.MOVIMENTO", "ORA-01722"},
+        {"SELECT (SELECT ID FROM APP.MOVIMENTO WHERE NOME = 'A') FROM DUAL", "ORA-01427"},
+        {"SELECT ID FROM APP.MOVIMENTO WHERE ID = (SELECT ID FROM APP.MOVIMENTO)", "ORA-01427"},
         {"SELECT TO_DATE('31/02/2026', 'DD/MM/YYYY') FROM DUAL", "ORA-018"},
         {"SELECT TO_CHAR(DATE '2026-01-01', 'XX') FROM DUAL", "ORA-01821", "no error"},
         {"SELECT NEXT_DAY(DATE '2026-01-01', 'NODAY') FROM DUAL", "ORA-01846", "ORA-01861"},
