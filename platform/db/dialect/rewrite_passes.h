@@ -49,6 +49,8 @@ void nameSelectLists(Tokens& t, RewriteFacts& facts, const QStringList& paramete
 // parameters, session tables, MINUS and upper-case quoted names.
 Tokens rewriteTokens(const Tokens& t, const QStringList& parameterless, RewriteFacts& facts,
                      Target target = Target::Sqlite, const QStringList& sessionTables = {});
+// WHERE ROWNUM <= n (< n, = 1) as LIMIT, in a query that neither sorts, groups nor aggregates.
+void rownumAsLimit(Tokens& t);
 // SQLite: TRIM(LEADING c FROM s), EXTRACT(unit FROM d), CAST(x AS NUMBER) and FETCH FIRST n
 // ROWS ONLY as calls and LIMIT.
 void rewriteOracleForms(Tokens& t);
@@ -58,6 +60,8 @@ void aliasFromSubqueries(Tokens& t);
 void emptyTextAsNull(Tokens& t);
 // PostgreSQL: SUM and AVG convert text to a number as Oracle does.
 void numericAggregates(Tokens& t);
+// PostgreSQL: GREATEST and LEAST are NULL when any argument is.
+void nullGreatestLeast(Tokens& t);
 // ORDER BY items sort NULLs last ascending and first descending.
 void orderNullsOracleStyle(Tokens& t);
 // A column compared with a numeric string literal compares as a number when it holds one.

@@ -170,9 +170,11 @@ RewriteResult rewritePostgres(QStringView oracleSql, const QStringList& paramete
     }
     nameSelectLists(tokens, result.facts, parameterless);
     tokens = rewriteTokens(tokens, parameterless, result.facts, Target::Postgres, sessionTables);
+    rownumAsLimit(tokens);
     aliasFromSubqueries(tokens);
     emptyTextAsNull(tokens);
     numericAggregates(tokens);
+    nullGreatestLeast(tokens);
     orderNullsOracleStyle(tokens);
     compareColumnsWithNumbersAsOracle(tokens, Target::Postgres);
     result.sql = rewriteExpressions(tokens, Target::Postgres);
@@ -191,6 +193,7 @@ RewriteResult rewriteStatement(QStringView oracleSql, const QStringList& paramet
     checkNesting(tokens);
     nameSelectLists(tokens, result.facts, parameterlessFunctions);
     tokens = rewriteTokens(tokens, parameterlessFunctions, result.facts);
+    rownumAsLimit(tokens);
     rewriteOracleForms(tokens);
     orderNullsOracleStyle(tokens);
     compareNumericLiteralsAsOracle(tokens);

@@ -129,12 +129,19 @@ const Case kCases[] = {
     {"SELECT NVL2(NULL, 'a', 'b'), NVL2(1, 'a', 'b') FROM DUAL", "b|a", "NVL2"},
     {"SELECT GREATEST(3, 10, 7), LEAST('b', 'a', 'c'), NVL(TO_CHAR(GREATEST(1, NULL)), 'null') "
      "FROM DUAL",
-     "10|a|null", "GREATEST and LEAST; NULL when any argument is",
-     "GREATEST and LEAST skip NULL arguments"},
+     "10|a|null", "GREATEST and LEAST; NULL when any argument is"},
+    {"SELECT GREATEST(ID, 2), NVL(TO_CHAR(LEAST(VALOR, ID)), 'null') FROM APP.MOVIMENTO WHERE "
+     "ID < 3 ORDER BY ID",
+     "2|1\n2|null", "GREATEST and LEAST over columns"},
     // Query forms.
     {"SELECT ID FROM APP.MOVIMENTO MINUS SELECT ID FROM APP.MOVIMENTO WHERE ID > 1", "1", "MINUS"},
     {"SELECT ID FROM APP.MOVIMENTO ORDER BY ID FETCH FIRST 2 ROWS ONLY", "1\n2",
      "FETCH FIRST n ROWS ONLY"},
+    {"SELECT ID FROM (SELECT ID FROM APP.MOVIMENTO ORDER BY ID DESC) WHERE ROWNUM <= 2", "5\n4",
+     "ROWNUM numbers the rows of a sorted subquery: its first rows"},
+    {"SELECT COUNT(*) FROM (SELECT ID FROM APP.MOVIMENTO WHERE ID > 1 AND ROWNUM < 3), (SELECT 1 "
+     "FROM DUAL WHERE ROWNUM = 1)",
+     "2", "ROWNUM after other conditions, and ROWNUM = 1"},
 };
 
 TEST_P(DbOracleCases, ValuesAsOracleGivesThem) {
@@ -189,6 +196,7 @@ TEST_P(DbOracleCases, ErrorsCarryOracleCodes) {
         {"SELECT SUM(NOME) FROM APP.MOVIMENTO", "ORA-01722"},
         {"SELECT AVG(NOME) OVER () FROM APP.MOVIMENTO", "ORA-01722"},
         {"SELECT (SELECT ID FROM APP.MOVIMENTO WHERE NOME = 'A') FROM DUAL", "ORA-01427"},
+        {"SELECT ID FROM APP.MOVIMENTO WHERE ROWNUM <= 2 ORDER BY ID", "ORA-00904"},
         {"SELECT ID FROM APP.MOVIMENTO WHERE ID = (SELECT ID FROM APP.MOVIMENTO)", "ORA-01427"},
         {"SELECT TO_DATE('31/02/2026', 'DD/MM/YYYY') FROM DUAL", "ORA-018"},
         {"SELECT TO_CHAR(DATE '2026-01-01', 'XX') FROM DUAL", "ORA-01821", "no error"},
