@@ -56,51 +56,33 @@ int columnEnd(const Tokens& t, int first) {
     return sigIs(t, nextSig(t, last), QLatin1StringView("(")) ? -1 : last;
 }
 
-Tokens significant(const Tokens& t, int from, int to) {
-    Tokens out;
+// The text of the significant tokens from `from` to `to`.
+QString significant(const Tokens& t, int from, int to) {
+    QString text;
     for (int k = from; k <= to; ++k)
-        if (!t[k].isTrivia()) out.push_back(t[k]);
-    return out;
-}
-
-void appendAll(Tokens& out, const Tokens& more) {
-    out.insert(out.end(), more.begin(), more.end());
+        if (!t[k].isTrivia()) text += t[k].text;
+    return text;
 }
 
 // SQLite: (ora_is_number(col) AND col op CAST(n AS NUMERIC)); the NUMERIC side makes SQLite
 // convert a text column's value to a number, and keeps an index on a number column usable.
 // PostgreSQL: CAST(col AS numeric) op n.
-Tokens comparison(const Tokens& column, const Token& op, const Tokens& number, bool numberFirst,
-                  Target target) {
-    Tokens castNumber{word(QStringLiteral("CAST")), symbol(QStringLiteral("("))};
-    Tokens side = column;
-    if (target == Target::Sqlite) {
-        appendAll(castNumber, number);
-        appendAll(castNumber, {space(), word(QStringLiteral("AS")), space(),
-                               word(QStringLiteral("NUMERIC")), symbol(QStringLiteral(")"))});
-    } else {
-        side = {word(QStringLiteral("CAST")), symbol(QStringLiteral("("))};
-        appendAll(side, column);
-        appendAll(side, {space(), word(QStringLiteral("AS")), space(),
-                         word(QStringLiteral("numeric")), symbol(QStringLiteral(")"))});
-        castNumber = number;
-    }
-    Tokens compared = numberFirst ? castNumber : side;
-    appendAll(compared, {space(), op, space()});
-    appendAll(compared, numberFirst ? side : castNumber);
-    if (target == Target::Postgres) return compared;
-    Tokens out{symbol(QStringLiteral("(")), word(QLatin1String(functions::kIsNumber)),
-               symbol(QStringLiteral("("))};
-    appendAll(out, column);
-    appendAll(out, {symbol(QStringLiteral(")")), space(), word(QStringLiteral("AND")), space()});
-    appendAll(out, compared);
-    out.push_back(symbol(QStringLiteral(")")));
-    return out;
+// One token: the later passes have nothing to rewrite in a column and a number.
+Token comparison(const QString& column, const Token& op, const QString& number, bool numberFirst,
+                 Target target) {
+    const bool sqlite = target == Target::Sqlite;
+    const QString side = sqlite ? column : QStringLiteral("CAST(%1 AS numeric)").arg(column);
+    const QString value = sqlite ? QStringLiteral("CAST(%1 AS NUMERIC)").arg(number) : number;
+    const QString compared =
+        numberFirst ? value + u' ' + op.text + u' ' + side : side + u' ' + op.text + u' ' + value;
+    if (!sqlite) return word(compared);
+    return word(QStringLiteral("(%1(%2) AND %3)")
+                    .arg(QLatin1String(functions::kIsNumber), column, compared));
 }
 
 struct Match {
     int first = -1, last = -1;  // the whole comparison, tokens of `t`
-    Tokens replacement;
+    Token replacement{TokenKind::Word, {}};
 };
 
 // `col op [sign] n` or `[sign] n op col` standing alone, with the number at `n`.
@@ -145,7 +127,7 @@ void compareColumnsWithNumbersAsOracle(Tokens& t, Target target) {
         if (!matchAt(t, i, target, m) || m.first < copied) continue;
         if (out.empty()) out.reserve(t.size() + 16);
         out.insert(out.end(), t.begin() + copied, t.begin() + m.first);
-        appendAll(out, m.replacement);
+        out.push_back(m.replacement);
         copied = m.last + 1;
         i = m.last;
     }

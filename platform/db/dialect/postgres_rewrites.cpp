@@ -139,11 +139,9 @@ void numericAggregates(Tokens& t) {
         if (first >= 0 && isWordIn(t[first], {"DISTINCT", "ALL"})) first = nextSig(t, first);
         if (first < 0 || first >= close) continue;
         if (before.empty()) before.resize(t.size());
-        before[first].push_back(word(QStringLiteral("CAST")));
-        before[first].push_back(symbol(QStringLiteral("(")));
-        for (const Token& tok : {space(), word(QStringLiteral("AS")), space(),
-                                 word(QStringLiteral("numeric")), symbol(QStringLiteral(")"))})
-            before[close].push_back(tok);
+        // One token each side, which the later passes leave alone.
+        before[first].push_back(word(QStringLiteral("CAST(")));
+        before[close].push_back(word(QStringLiteral(" AS numeric)")));
     }
     if (before.empty()) return;
     Tokens out;

@@ -91,7 +91,7 @@ bool alwaysOneRow(const Tokens& t, int select, int close) {
 }  // namespace
 
 void checkSingleRowSubqueries(Tokens& t) {
-    std::map<int, Tokens> before;  // tokens to insert before the token at the key
+    std::map<int, Token> before;  // a token to insert before the token at the key
     int n = 0;
     for (int i = 0; i < static_cast<int>(t.size()); ++i) {
         if (!t[i].isSymbol(QLatin1StringView("("))) continue;
@@ -101,38 +101,18 @@ void checkSingleRowSubqueries(Tokens& t) {
         if (close < 0 || !valueFollows(t, prevSig(t, i), 0) || alwaysOneRow(t, select, close))
             continue;
         // (WITH ora$rows_n(ora$value) AS (SELECT ...) SELECT ora_single_row(ora$value) FROM
-        // ora$rows_n): the named column takes whatever the subquery calls its own.
+        // ora$rows_n): the named column takes whatever the subquery calls its own. The added
+        // text is one token each side, which the later passes leave alone.
         const QString rows = QStringLiteral("ora$rows_%1").arg(++n);
-        const QString value = QStringLiteral("ora$value");
-        before[select] = {word(QStringLiteral("WITH")),
-                          space(),
-                          word(rows),
-                          symbol(QStringLiteral("(")),
-                          word(value),
-                          symbol(QStringLiteral(")")),
-                          space(),
-                          word(QStringLiteral("AS")),
-                          space(),
-                          symbol(QStringLiteral("("))};
-        before[close] = {symbol(QStringLiteral(")")),
-                         space(),
-                         word(QStringLiteral("SELECT")),
-                         space(),
-                         word(QLatin1String(functions::kSingleRow)),
-                         symbol(QStringLiteral("(")),
-                         word(value),
-                         symbol(QStringLiteral(")")),
-                         space(),
-                         word(QStringLiteral("FROM")),
-                         space(),
-                         word(rows)};
+        before[select] = word(QStringLiteral("WITH %1(ora$value) AS (").arg(rows));
+        before[close] = word(QStringLiteral(") SELECT %1(ora$value) FROM %2")
+                                 .arg(QLatin1String(functions::kSingleRow), rows));
     }
     if (before.empty()) return;
     Tokens out;
-    out.reserve(t.size() + before.size() * 12);
+    out.reserve(t.size() + before.size());
     for (int i = 0; i < static_cast<int>(t.size()); ++i) {
-        if (const auto it = before.find(i); it != before.end())
-            out.insert(out.end(), it->second.begin(), it->second.end());
+        if (const auto it = before.find(i); it != before.end()) out.push_back(it->second);
         out.push_back(t[i]);
     }
     t = std::move(out);
