@@ -34,7 +34,7 @@ const char* const kDialectStatements[] = {
 };
 
 double nanosPerCall(const std::function<void()>& call) {
-    constexpr int kCalls = 200;
+    constexpr int kCalls = 20;
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < kCalls; ++i) call();
@@ -48,7 +48,7 @@ struct Timing {
 template <typename CurrentTarget, typename BaselineTarget>
 Timing time(const QString& sql, CurrentTarget current, BaselineTarget baseline) {
     Timing best;
-    for (int round = 0; round < 15; ++round) {
+    for (int round = 0; round < 100; ++round) {
         best.current =
             std::min(best.current, nanosPerCall([&] {
                          (void)db::dialect::rewriteStatement(sql, kParameterless, current);
