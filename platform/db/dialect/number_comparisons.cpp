@@ -6,11 +6,6 @@ namespace db::dialect::rewrite {
 
 namespace {
 
-bool isComparison(const Tokens& t, int k) {
-    static const QStringList comparisons = {"=", "<>", "!=", "<", "<=", ">", ">="};
-    return k >= 0 && t[k].kind == TokenKind::Symbol && comparisons.contains(t[k].text);
-}
-
 bool isSign(const Tokens& t, int k) {
     return sigIs(t, k, QLatin1StringView("-")) || sigIs(t, k, QLatin1StringView("+"));
 }

@@ -27,6 +27,8 @@ bool sigIs(const Tokens& t, int i, QLatin1StringView s);
 bool sigWord(const Tokens& t, int i, QLatin1StringView w);
 int matchingParen(const Tokens& t, int open);  // the ")" of the "(" at `open`, or -1
 bool isWordIn(const Token& t, std::initializer_list<const char*> words);
+// Whether the token at `k` is a comparison operator (= <> != < <= > >=).
+bool isComparison(const Tokens& t, int k);
 // Words that end an expression or a list item; never a column, a function or an alias.
 bool isReserved(const Token& t);
 bool isKnownFunction(const QString& dotted, const QStringList& parameterless);
@@ -49,6 +51,8 @@ void nameSelectLists(Tokens& t, RewriteFacts& facts, const QStringList& paramete
 // parameters, session tables, MINUS and upper-case quoted names.
 Tokens rewriteTokens(const Tokens& t, const QStringList& parameterless, RewriteFacts& facts,
                      Target target = Target::Sqlite, const QStringList& sessionTables = {});
+// Two text literals compared with each other compare blank-padded: 'a ' = 'a'.
+void compareLiteralsBlankPadded(Tokens& t);
 // WHERE ROWNUM <= n (< n, = 1) as LIMIT, in a query that neither sorts, groups nor aggregates.
 void rownumAsLimit(Tokens& t);
 // SQLite: TRIM(LEADING c FROM s), EXTRACT(unit FROM d), CAST(x AS NUMBER) and FETCH FIRST n

@@ -171,6 +171,7 @@ RewriteResult rewritePostgres(QStringView oracleSql, const QStringList& paramete
     nameSelectLists(tokens, result.facts, parameterless);
     tokens = rewriteTokens(tokens, parameterless, result.facts, Target::Postgres, sessionTables);
     rownumAsLimit(tokens);
+    compareLiteralsBlankPadded(tokens);
     aliasFromSubqueries(tokens);
     emptyTextAsNull(tokens);
     numericAggregates(tokens);
@@ -194,6 +195,7 @@ RewriteResult rewriteStatement(QStringView oracleSql, const QStringList& paramet
     nameSelectLists(tokens, result.facts, parameterlessFunctions);
     tokens = rewriteTokens(tokens, parameterlessFunctions, result.facts);
     rownumAsLimit(tokens);
+    compareLiteralsBlankPadded(tokens);
     rewriteOracleForms(tokens);
     orderNullsOracleStyle(tokens);
     compareNumericLiteralsAsOracle(tokens);

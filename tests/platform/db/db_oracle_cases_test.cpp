@@ -76,6 +76,9 @@ const Case kCases[] = {
     {"SELECT (SELECT NOME FROM APP.MOVIMENTO WHERE ID = 3), (SELECT NOME FROM APP.MOVIMENTO "
      "WHERE ID = 99) FROM DUAL",
      "B|", "a scalar subquery of one row gives it, of none NULL"},
+    {"SELECT CASE WHEN 'a ' = 'a' THEN 'equal' END, CASE WHEN 'a' < 'a  ' THEN 'less' ELSE "
+     "'not less' END, CASE WHEN ' a' = 'a' THEN 'equal' ELSE 'different' END FROM DUAL",
+     "equal|not less|different", "text literals compare blank-padded; leading blanks count"},
     {"SELECT DECODE(1, '1', 'match', 'none') FROM DUAL", "match",
      "DECODE converts to the first search value's type"},
     // Conversions.
