@@ -19,7 +19,7 @@ double nanosPerFormatChar(int length) {
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer timer;
         timer.start();
-        const QDateTime parsed = db::sqlite::parseOracleDate(QStringLiteral("17/12/2026"), format);
+        const QDateTime parsed = db::dialect::parseOracleDate(QStringLiteral("17/12/2026"), format);
         best = std::min(best, double(timer.nsecsElapsed()) / length);
         if (!parsed.isValid()) std::puts("the date did not parse");
     }

@@ -156,6 +156,25 @@ void appendWords(Level& out, std::initializer_list<Token> tokens) {
     for (const Token& t : tokens) out.push_back(Node{t});
 }
 
+// The branches of DECODE(x, s1, r1, ..., d) as a CASE writes them: WHEN <match of s_k> THEN
+// (r_k) ... ELSE (d) END; `match(k)` writes the condition for the search value args[k].
+template <typename Match>
+void appendDecodeBranches(Level& out, const std::vector<Level>& args, Match match) {
+    size_t k = 1;
+    for (; k + 1 < args.size(); k += 2) {
+        appendWords(out, {space(), word(QStringLiteral("WHEN")), space()});
+        match(k);
+        appendWords(out, {space(), word(QStringLiteral("THEN")), space()});
+        out.push_back(groupOf(args[k + 1]));
+    }
+    if (k < args.size()) {
+        appendWords(out, {space(), word(QStringLiteral("ELSE")), space()});
+        out.push_back(groupOf(args[k]));
+    }
+    out.push_back(Node{space()});
+    out.push_back(Node{word(QStringLiteral("END"))});
+}
+
 // DECODE(x, s1, r1, ..., d). A simple x is repeated: CASE WHEN (x) IS (s1) THEN (r1) ... END,
 // where IS matches NULL with NULL. Any other x is evaluated once, by a function that gives the
 // position of the first matching search value: CASE ora_decode(x, s1, ...) WHEN 1 THEN (r1)
@@ -187,9 +206,7 @@ Level decodeToPostgresCase(const std::vector<Level>& args) {
         appendWords(out, {space()});
         out.push_back(groupOf(args[0]));
     }
-    size_t k = 1;
-    for (; k + 1 < args.size(); k += 2) {
-        appendWords(out, {space(), word(QStringLiteral("WHEN")), space()});
+    appendDecodeBranches(out, args, [&](size_t k) {
         if (searched) {
             out.push_back(groupOf(args[0]));
             appendWords(out, {space(), word(QStringLiteral("IS NOT DISTINCT FROM")), space()});
@@ -200,15 +217,7 @@ Level decodeToPostgresCase(const std::vector<Level>& args) {
         } else {
             out.push_back(groupOf(args[k]));
         }
-        appendWords(out, {space(), word(QStringLiteral("THEN")), space()});
-        out.push_back(groupOf(args[k + 1]));
-    }
-    if (k < args.size()) {
-        appendWords(out, {space(), word(QStringLiteral("ELSE")), space()});
-        out.push_back(groupOf(args[k]));
-    }
-    out.push_back(Node{space()});
-    out.push_back(Node{word(QStringLiteral("END"))});
+    });
     if (searched || !nullSearch) return out;
     // x matched against the literal NULL: the first such branch, tested before the rest.
     Level result;
@@ -267,9 +276,7 @@ Level decodeToCase(const std::vector<Level>& args) {
         out.push_back(Node{word(QLatin1String(functions::kDecode))});
         out.push_back(groupOf(std::move(call)));
     }
-    size_t k = 1;
-    for (; k + 1 < args.size(); k += 2) {
-        appendWords(out, {space(), word(QStringLiteral("WHEN")), space()});
+    appendDecodeBranches(out, args, [&](size_t k) {
         if (simple) {
             out.push_back(groupOf(args[0]));
             appendWords(out, {space(), word(QStringLiteral("IS")), space()});
@@ -277,15 +284,7 @@ Level decodeToCase(const std::vector<Level>& args) {
         } else {
             out.push_back(Node{Token{TokenKind::Number, QString::number((k + 1) / 2)}});
         }
-        appendWords(out, {space(), word(QStringLiteral("THEN")), space()});
-        out.push_back(groupOf(args[k + 1]));
-    }
-    if (k < args.size()) {
-        appendWords(out, {space(), word(QStringLiteral("ELSE")), space()});
-        out.push_back(groupOf(args[k]));
-    }
-    out.push_back(Node{space()});
-    out.push_back(Node{word(QStringLiteral("END"))});
+    });
     return out;
 }
 

@@ -291,7 +291,6 @@ Tokens rewriteTokens(const Tokens& t, const QStringList& parameterless, RewriteF
 // is made for quoted column names only, the form the search dialogs build, so the plain
 // comparisons of the report's statements keep their indexes.
 void compareNumericLiteralsAsOracle(Tokens& t) {
-    static const QStringList comparisons = {"=", "<>", "!=", "<", "<=", ">", ">="};
     Tokens out;
     out.reserve(t.size());
     int copied = 0;  // tokens of `t` before this index are in `out`
@@ -302,12 +301,9 @@ void compareNumericLiteralsAsOracle(Tokens& t) {
         const int op = prevSig(t, i);
         // A text literal compared with a number literal, on either side, is a number.
         const int after = nextSig(t, i);
-        const auto isComparison = [&](int k) {
-            return k >= 0 && t[k].kind == TokenKind::Symbol && comparisons.contains(t[k].text);
-        };
         const auto isNumber = [&](int k) { return k >= 0 && t[k].kind == TokenKind::Number; };
-        const bool numberBefore = isComparison(op) && isNumber(prevSig(t, op));
-        const bool numberAfter = isComparison(after) && isNumber(nextSig(t, after));
+        const bool numberBefore = isComparison(t, op) && isNumber(prevSig(t, op));
+        const bool numberAfter = isComparison(t, after) && isNumber(nextSig(t, after));
         if (numberBefore || numberAfter) {
             out.insert(out.end(), t.begin() + copied, t.begin() + i);
             copied = i + 1;
@@ -316,8 +312,7 @@ void compareNumericLiteralsAsOracle(Tokens& t) {
                         : word(QLatin1String(functions::kInvalidNumber) + QStringLiteral("()")));
             continue;
         }
-        if (op < 0 || t[op].kind != TokenKind::Symbol || !comparisons.contains(t[op].text))
-            continue;
+        if (!isComparison(t, op)) continue;
         // The left operand: a column, possibly qualified, standing alone.
         int first = prevSig(t, op);
         if (first < copied || !(t[first].kind == TokenKind::Quoted ||

@@ -124,4 +124,87 @@ void emptyTextAsNull(Tokens& t) {
     t = std::move(out);
 }
 
+void numericAggregates(Tokens& t) {
+    // SUM(x) and AVG(x) as SUM(CAST(x AS numeric)): Oracle sums text that reads as a number and
+    // refuses other text (ORA-01722), where PostgreSQL has no SUM of text at all.
+    std::vector<Tokens> before;  // tokens written before the token of that index
+    for (int i = 0; i < static_cast<int>(t.size()); ++i) {
+        if (t[i].kind != TokenKind::Word || !isWordIn(t[i], {"SUM", "AVG"}) ||
+            sigIs(t, prevSig(t, i), QLatin1StringView(".")))
+            continue;
+        const int open = nextSig(t, i);
+        const int close = sigIs(t, open, QLatin1StringView("(")) ? matchingParen(t, open) : -1;
+        if (close < 0 || !argumentCommas(t, open, close).empty()) continue;
+        int first = nextSig(t, open);
+        if (first >= 0 && isWordIn(t[first], {"DISTINCT", "ALL"})) first = nextSig(t, first);
+        if (first < 0 || first >= close) continue;
+        if (before.empty()) before.resize(t.size());
+        // One token each side, which the later passes leave alone.
+        before[first].push_back(word(QStringLiteral("CAST(")));
+        before[close].push_back(word(QStringLiteral(" AS numeric)")));
+    }
+    if (before.empty()) return;
+    Tokens out;
+    out.reserve(t.size() + 8);
+    for (int i = 0; i < static_cast<int>(t.size()); ++i) {
+        out.insert(out.end(), before[i].begin(), before[i].end());
+        out.push_back(std::move(t[i]));
+    }
+    t = std::move(out);
+}
+
+void nullGreatestLeast(Tokens& t) {
+    // GREATEST(a, b) as (SELECT CASE WHEN num_nulls(ora$1, ora$2) = 0 THEN GREATEST(ora$1,
+    // ora$2) END FROM (SELECT a, b) ora$args(ora$1, ora$2)): NULL when any argument is, as in
+    // Oracle, where PostgreSQL skips NULLs; each argument is evaluated once.
+    for (int i = static_cast<int>(t.size()) - 1; i >= 0; --i) {
+        if (t[i].kind != TokenKind::Word || !isWordIn(t[i], {"GREATEST", "LEAST"}) ||
+            sigIs(t, prevSig(t, i), QLatin1StringView(".")))
+            continue;
+        const int open = nextSig(t, i);
+        const int close = sigIs(t, open, QLatin1StringView("(")) ? matchingParen(t, open) : -1;
+        if (close < 0 || nextSig(t, open) == close) continue;
+        const std::vector<int> commas = argumentCommas(t, open, close);
+        const int count = static_cast<int>(commas.size()) + 1;
+        // A literal NULL argument makes it NULL of the call's type; in the subquery the NULL
+        // would be text.
+        bool nullArgument = false;
+        for (int k = 0; k < count && !nullArgument; ++k) {
+            const int first = nextSig(t, k == 0 ? open : commas[k - 1]);
+            const int end = k + 1 < count ? commas[k] : close;
+            nullArgument = sigWord(t, first, QLatin1StringView("NULL")) && nextSig(t, first) == end;
+        }
+        if (nullArgument) {
+            t.insert(t.begin() + close + 1, word(QStringLiteral(" END)")));
+            t.insert(t.begin() + i, word(QStringLiteral("(CASE WHEN FALSE THEN ")));
+            continue;
+        }
+        Tokens names;
+        for (int k = 1; k <= count; ++k) {
+            if (k > 1) names.push_back(symbol(QStringLiteral(",")));
+            names.push_back(word(QStringLiteral("ora$%1").arg(k)));
+        }
+        Tokens out{symbol(QStringLiteral("(")), word(QStringLiteral("SELECT CASE WHEN num_nulls")),
+                   symbol(QStringLiteral("("))};
+        const auto append = [&](const Tokens& more) {
+            out.insert(out.end(), more.begin(), more.end());
+        };
+        append(names);
+        append({symbol(QStringLiteral(")")), word(QStringLiteral(" = 0 THEN ")), t[i],
+                symbol(QStringLiteral("("))});
+        append(names);
+        append({symbol(QStringLiteral(")")), word(QStringLiteral(" END FROM ")),
+                symbol(QStringLiteral("(")), word(QStringLiteral("SELECT ")), space()});
+        out.insert(out.end(), t.begin() + open + 1, t.begin() + close);
+        append({symbol(QStringLiteral(")")), space(), word(QStringLiteral("ora$args")),
+                symbol(QStringLiteral("("))});
+        append(names);
+        append({symbol(QStringLiteral(")")), symbol(QStringLiteral(")"))});
+        Tokens rewritten(t.begin(), t.begin() + i);
+        rewritten.insert(rewritten.end(), out.begin(), out.end());
+        rewritten.insert(rewritten.end(), t.begin() + close + 1, t.end());
+        t = std::move(rewritten);
+    }
+}
+
 }  // namespace db::dialect::rewrite

@@ -27,6 +27,8 @@ bool sigIs(const Tokens& t, int i, QLatin1StringView s);
 bool sigWord(const Tokens& t, int i, QLatin1StringView w);
 int matchingParen(const Tokens& t, int open);  // the ")" of the "(" at `open`, or -1
 bool isWordIn(const Token& t, std::initializer_list<const char*> words);
+// Whether the token at `k` is a comparison operator (= <> != < <= > >=).
+bool isComparison(const Tokens& t, int k);
 // Words that end an expression or a list item; never a column, a function or an alias.
 bool isReserved(const Token& t);
 bool isKnownFunction(const QString& dotted, const QStringList& parameterless);
@@ -49,6 +51,10 @@ void nameSelectLists(Tokens& t, RewriteFacts& facts, const QStringList& paramete
 // parameters, session tables, MINUS and upper-case quoted names.
 Tokens rewriteTokens(const Tokens& t, const QStringList& parameterless, RewriteFacts& facts,
                      Target target = Target::Sqlite, const QStringList& sessionTables = {});
+// Two text literals compared with each other compare blank-padded: 'a ' = 'a'.
+void compareLiteralsBlankPadded(Tokens& t);
+// WHERE ROWNUM <= n (< n, = 1) as LIMIT, in a query that neither sorts, groups nor aggregates.
+void rownumAsLimit(Tokens& t);
 // SQLite: TRIM(LEADING c FROM s), EXTRACT(unit FROM d), CAST(x AS NUMBER) and FETCH FIRST n
 // ROWS ONLY as calls and LIMIT.
 void rewriteOracleForms(Tokens& t);
@@ -56,10 +62,19 @@ void rewriteOracleForms(Tokens& t);
 void aliasFromSubqueries(Tokens& t);
 // PostgreSQL: the text functions' '' results become NULL.
 void emptyTextAsNull(Tokens& t);
+// PostgreSQL: SUM and AVG convert text to a number as Oracle does.
+void numericAggregates(Tokens& t);
+// PostgreSQL: GREATEST and LEAST are NULL when any argument is.
+void nullGreatestLeast(Tokens& t);
 // ORDER BY items sort NULLs last ascending and first descending.
 void orderNullsOracleStyle(Tokens& t);
 // A column compared with a numeric string literal compares as a number when it holds one.
 void compareNumericLiteralsAsOracle(Tokens& t);
+// A column compared with a number literal compares as a number: a text column's value is
+// converted, and one that is no number raises ORA-01722.
+void compareColumnsWithNumbersAsOracle(Tokens& t, Target target);
+// SQLite: a scalar subquery that may give several rows raises ORA-01427 when it does.
+void checkSingleRowSubqueries(Tokens& t);
 // DECODE to CASE, and || with Oracle's precedence and NULL handling; returns the text.
 // PostgreSQL: arithmetic stays as written except exact division.
 QString rewriteExpressions(const Tokens& t, Target target = Target::Sqlite);

@@ -170,9 +170,14 @@ RewriteResult rewritePostgres(QStringView oracleSql, const QStringList& paramete
     }
     nameSelectLists(tokens, result.facts, parameterless);
     tokens = rewriteTokens(tokens, parameterless, result.facts, Target::Postgres, sessionTables);
+    rownumAsLimit(tokens);
+    compareLiteralsBlankPadded(tokens);
     aliasFromSubqueries(tokens);
     emptyTextAsNull(tokens);
+    numericAggregates(tokens);
+    nullGreatestLeast(tokens);
     orderNullsOracleStyle(tokens);
+    compareColumnsWithNumbersAsOracle(tokens, Target::Postgres);
     result.sql = rewriteExpressions(tokens, Target::Postgres);
     return result;
 }
@@ -189,9 +194,13 @@ RewriteResult rewriteStatement(QStringView oracleSql, const QStringList& paramet
     checkNesting(tokens);
     nameSelectLists(tokens, result.facts, parameterlessFunctions);
     tokens = rewriteTokens(tokens, parameterlessFunctions, result.facts);
+    rownumAsLimit(tokens);
+    compareLiteralsBlankPadded(tokens);
     rewriteOracleForms(tokens);
     orderNullsOracleStyle(tokens);
     compareNumericLiteralsAsOracle(tokens);
+    compareColumnsWithNumbersAsOracle(tokens, Target::Sqlite);
+    checkSingleRowSubqueries(tokens);
     result.sql = rewriteExpressions(tokens);
     return result;
 }

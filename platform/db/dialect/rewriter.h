@@ -56,6 +56,10 @@ inline constexpr const char* kArithmetic = "ora_arith";
 inline constexpr const char* kDecode = "ora_decode";
 // ora_extract('YEAR', d): EXTRACT(YEAR FROM d).
 inline constexpr const char* kExtract = "ora_extract";
+// ora_is_number(x): 1 when x is NULL, a number or text that reads as one; else ORA-01722.
+inline constexpr const char* kIsNumber = "ora_is_number";
+// ora_single_row(x), an aggregate: x of the only row, NULL of none, ORA-01427 for more.
+inline constexpr const char* kSingleRow = "ora_single_row";
 }  // namespace functions
 
 // `parameterlessFunctions`: dotted names of server functions called without parentheses.

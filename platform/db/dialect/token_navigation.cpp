@@ -58,6 +58,11 @@ bool isWordIn(const Token& t, std::initializer_list<const char*> words) {
     return false;
 }
 
+bool isComparison(const Tokens& t, int k) {
+    static const QStringList comparisons = {"=", "<>", "!=", "<", "<=", ">", ">="};
+    return k >= 0 && t[k].kind == TokenKind::Symbol && comparisons.contains(t[k].text);
+}
+
 // Words that end an expression or a list item; never a column, a function or an alias.
 bool isReserved(const Token& t) {
     return isWordIn(

@@ -100,8 +100,7 @@ bool isLastDay(const QDate& d) {
 }
 
 // ADD_MONTHS(d, n): the last day of a month stays the last day.
-void addMonthsFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+void addMonthsFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const QDateTime d = dateArgument(argv[0]);
     const double n = std::trunc(valueNumber(argv[1]).value());
     if (!(std::fabs(n) < 120000))
@@ -112,7 +111,6 @@ void addMonthsFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 void lastDayFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
     const QDateTime d = dateArgument(argv[0]);
     resultDate(
         ctx, QDateTime(QDate(d.date().year(), d.date().month(), d.date().daysInMonth()), d.time()));
@@ -120,8 +118,7 @@ void lastDayFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 // MONTHS_BETWEEN(a, b): whole months when the days of month are equal or both are last days;
 // otherwise the difference of days counts in months of 31 days.
-void monthsBetweenFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+void monthsBetweenFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const QDateTime a = dateArgument(argv[0]), b = dateArgument(argv[1]);
     const double months =
         (a.date().year() - b.date().year()) * 12.0 + (a.date().month() - b.date().month());
@@ -151,8 +148,7 @@ int weekdayOf(const QString& name) {
 }
 
 // NEXT_DAY(d, name): the first later date that falls on that day of the week.
-void nextDayFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+void nextDayFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const QDateTime d = dateArgument(argv[0]);
     const int wanted = weekdayOf(QString::fromUtf8(valueText(argv[1])));
     int ahead = (wanted - d.date().dayOfWeek() + 7) % 7;
@@ -161,8 +157,7 @@ void nextDayFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 // ora_extract(unit, d): EXTRACT(unit FROM d) of a date.
-void extractFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+void extractFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const QByteArray unit = valueText(argv[0]);
     const QDateTime d = dateArgument(argv[1]);
     const int value = unit == "YEAR"     ? d.date().year()
@@ -187,11 +182,11 @@ QDateTime truncDate(const QDateTime& date, const QString& format, bool round) {
 
 void registerDateFunctions(sqlite3* db) {
     const FunctionEntry entries[] = {
-        {"add_months", 2, guarded<addMonthsFunction>},
-        {"last_day", 1, guarded<lastDayFunction>},
-        {"months_between", 2, guarded<monthsBetweenFunction>},
-        {"next_day", 2, guarded<nextDayFunction>},
-        {dialect::functions::kExtract, 2, guarded<extractFunction>},
+        {"add_months", 2, strict<addMonthsFunction>},
+        {"last_day", 1, strict<lastDayFunction>},
+        {"months_between", 2, strict<monthsBetweenFunction>},
+        {"next_day", 2, strict<nextDayFunction>},
+        {dialect::functions::kExtract, 2, strict<extractFunction>},
     };
     registerFunctions(db, entries);
 }

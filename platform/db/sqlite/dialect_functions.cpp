@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../src/value_text.h"
+#include "aggregate_functions.h"
 #include "date_format.h"
 #include "date_functions.h"
 #include "db/db.h"
@@ -53,7 +54,6 @@ void concatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 void toDateFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const QByteArray text = valueText(argv[0]);
-    if (text.isNull()) return sqlite3_result_null(ctx);
     const QString format = argc > 1 ? QString::fromUtf8(valueText(argv[1])) : QString();
     const QDateTime dt = dialect::parseOracleDate(QString::fromUtf8(text), format);
     if (!dt.isValid())
@@ -64,7 +64,6 @@ void toDateFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 template <bool Upper>
 void caseFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     QByteArray text = valueText(argv[0]);
-    if (text.isNull()) return sqlite3_result_null(ctx);
     if (isAscii(text)) {
         text = Upper ? text.toUpper() : text.toLower();
     } else {
@@ -133,11 +132,7 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 // substr(s, position [, length]): position 0 counts as 1, negative from the end.
 void substrFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    const QByteArray raw = valueText(argv[0]);
-    if (raw.isNull() || sqlite3_value_type(argv[1]) == SQLITE_NULL ||
-        (argc > 2 && sqlite3_value_type(argv[2]) == SQLITE_NULL))
-        return sqlite3_result_null(ctx);
-    const QString s = QString::fromUtf8(raw);
+    const QString s = QString::fromUtf8(valueText(argv[0]));
     const qint64 size = s.size();
     qint64 pos = static_cast<qint64>(std::trunc(sqlite3_value_double(argv[1])));
     if (pos == 0) pos = 1;
@@ -165,14 +160,14 @@ void registerDialectFunctions(sqlite3* db, ConnectionContext* context) {
         {"ora_user", 0, false, guarded<userFunction>},
         {"ora_concat", -1, true, guarded<concatFunction>},
         {"ora_invalid_number", 0, false, invalidNumberFunction},
-        {"ora_to_date", 1, true, guarded<toDateFunction>},
-        {"ora_to_date", 2, true, guarded<toDateFunction>},
-        {"upper", 1, true, guarded<caseFunction<true>>},
-        {"lower", 1, true, guarded<caseFunction<false>>},
+        {"ora_to_date", 1, true, strict<toDateFunction>},
+        {"ora_to_date", 2, true, strict<toDateFunction>},
+        {"upper", 1, true, strict<caseFunction<true>>},
+        {"lower", 1, true, strict<caseFunction<false>>},
         {"like", 2, true, likeFunction},
         {"like", 3, true, likeFunction},
-        {"substr", 2, true, guarded<substrFunction>},
-        {"substr", 3, true, guarded<substrFunction>},
+        {"substr", 2, true, strict<substrFunction>},
+        {"substr", 3, true, strict<substrFunction>},
     };
     for (const Entry& e : entries) {
         const int flags = SQLITE_UTF8 | (e.deterministic ? SQLITE_DETERMINISTIC : 0);
@@ -184,6 +179,7 @@ void registerDialectFunctions(sqlite3* db, ConnectionContext* context) {
     registerNumberFunctions(db);
     registerTextFunctions(db);
     registerDateFunctions(db);
+    registerAggregateFunctions(db);
 }
 
 }  // namespace db::sqlite

@@ -59,6 +59,17 @@ void guarded(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
 }
 
+// Whether any argument is NULL.
+bool anyNull(int argc, sqlite3_value** argv);
+
+// A function that is NULL when any argument is, and whose Failure becomes its SQL error: the
+// body reads its arguments knowing none is NULL.
+template <void (*Body)(sqlite3_context*, int, sqlite3_value**)>
+void strict(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    guarded<Body>(ctx, argc, argv);
+}
+
 struct FunctionEntry {
     const char* name;
     int args;  // -1: any number
@@ -70,8 +81,5 @@ template <size_t N>
 void registerFunctions(sqlite3* db, const FunctionEntry (&entries)[N]) {
     registerFunctions(db, entries, N);
 }
-
-// Whether any argument is NULL.
-bool anyNull(int argc, sqlite3_value** argv);
 
 }  // namespace db::sqlite

@@ -5,6 +5,7 @@
 
 #include "date_functions.h"
 #include "function_values.h"
+#include "rewriter.h"
 #include "to_char_format.h"
 
 namespace db::sqlite {
@@ -19,7 +20,6 @@ int placesOf(sqlite3_value* v) {
 // ROUND(x [, places | format]) and TRUNC: a date by its format, a number by its places.
 template <bool Truncate>
 void roundFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
     QDateTime date;
     if (valueDate(argv[0], &date))
         return resultDate(
@@ -33,8 +33,7 @@ void roundFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 // MOD(m, n): m when n is 0; else the remainder with the sign of m.
-void modFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+void modFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const Number m = valueNumber(argv[0]), n = valueNumber(argv[1]);
     if (n.value() == 0) return resultNumber(ctx, m);
     if (m.integral && n.integral)
@@ -44,7 +43,6 @@ void modFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 // TO_NUMBER(text [, format]): the format's group separators and currency sign are skipped.
 void toNumberFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
     if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return resultNumber(ctx, valueNumber(argv[0]));
     QByteArray text = valueText(argv[0]);
     if (argc > 1) {
@@ -57,7 +55,6 @@ void toNumberFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 // TO_CHAR(x [, format]): a date or a number by Oracle's format models; text as it is.
 void toCharFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
     const QString format = argc > 1 ? QString::fromUtf8(valueText(argv[1])) : QString();
     QDateTime date;
     if (valueDate(argv[0], &date)) {
@@ -77,7 +74,6 @@ void toCharFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 template <bool Greatest>
 void extremeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (argc < 1) throw Failure{"ORA-00909: invalid number of arguments"};
-    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
     const int first = sqlite3_value_type(argv[0]);
     if (first == SQLITE_INTEGER || first == SQLITE_FLOAT) {
         Number best = valueNumber(argv[0]);
@@ -93,6 +89,12 @@ void extremeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (Greatest ? t > best : t < best) best = t;
     }
     resultText(ctx, best);
+}
+
+// ora_is_number(x): 1 for NULL, a number or text that reads as one; ORA-01722 for other text.
+void isNumberFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) != SQLITE_NULL) valueNumber(argv[0]);
+    sqlite3_result_int(ctx, 1);
 }
 
 // NVL2(x, a, b): a when x is not NULL, else b.
@@ -122,18 +124,19 @@ double roundDecimal(double value, int places, bool truncate) {
 
 void registerNumberFunctions(sqlite3* db) {
     const FunctionEntry entries[] = {
-        {"round", 1, guarded<roundFunction<false>>},
-        {"round", 2, guarded<roundFunction<false>>},
-        {"trunc", 1, guarded<roundFunction<true>>},
-        {"trunc", 2, guarded<roundFunction<true>>},
-        {"mod", 2, guarded<modFunction>},
-        {"to_number", 1, guarded<toNumberFunction>},
-        {"to_number", 2, guarded<toNumberFunction>},
-        {"to_char", 1, guarded<toCharFunction>},
-        {"to_char", 2, guarded<toCharFunction>},
-        {"greatest", -1, guarded<extremeFunction<true>>},
-        {"least", -1, guarded<extremeFunction<false>>},
+        {"round", 1, strict<roundFunction<false>>},
+        {"round", 2, strict<roundFunction<false>>},
+        {"trunc", 1, strict<roundFunction<true>>},
+        {"trunc", 2, strict<roundFunction<true>>},
+        {"mod", 2, strict<modFunction>},
+        {"to_number", 1, strict<toNumberFunction>},
+        {"to_number", 2, strict<toNumberFunction>},
+        {"to_char", 1, strict<toCharFunction>},
+        {"to_char", 2, strict<toCharFunction>},
+        {"greatest", -1, strict<extremeFunction<true>>},
+        {"least", -1, strict<extremeFunction<false>>},
         {"nvl2", 3, nvl2Function},
+        {dialect::functions::kIsNumber, 1, guarded<isNumberFunction>},
     };
     registerFunctions(db, entries);
 }

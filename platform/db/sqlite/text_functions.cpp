@@ -38,7 +38,6 @@ enum class Side { Leading = 1, Trailing = 2, Both = 3 };
 // LTRIM, RTRIM and TRIM: removes the characters of `set` (a blank by default).
 template <Side S>
 void trimFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
     const QString s = textArgument(argv[0]);
     const QString set = argc > 1 ? textArgument(argv[1]) : QStringLiteral(" ");
     qsizetype from = 0, to = s.size();
@@ -52,7 +51,6 @@ void trimFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 // LPAD and RPAD: s cut or filled to `length` characters with `pad` (a blank by default).
 template <bool Left>
 void padFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
     const QString s = textArgument(argv[0]);
     const qint64 length = wholeArgument(argv[1]);
     if (length < 1) return sqlite3_result_null(ctx);
@@ -67,8 +65,7 @@ void padFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 // TRANSLATE(s, from, to): each character of `from` becomes the one at its place in `to`, or
 // goes when `to` is shorter.
-void translateFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+void translateFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const QString s = textArgument(argv[0]), from = textArgument(argv[1]),
                   to = textArgument(argv[2]);
     QString out;
@@ -86,7 +83,6 @@ void translateFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 // INITCAP: the first letter of each word in capitals, the others small; words are runs of
 // letters and digits.
 void initcapFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
     QString s = textArgument(argv[0]);
     bool inWord = false;
     for (QChar& c : s) {
@@ -108,7 +104,6 @@ void asciiFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 // CHR: the character of a code in the database's character set (UTF-8 bytes).
 void chrFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
     qint64 code = wholeArgument(argv[0]);
     if (code < 0 || code > 0xFFFFFFFF) throw Failure{"ORA-01428: argument is out of range"};
     QByteArray bytes;
@@ -127,7 +122,6 @@ void concatFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // INSTR(s, search [, position [, occurrence]]): a negative position searches backwards
 // from that many characters before the end.
 void instrFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
     const QString s = textArgument(argv[0]), search = textArgument(argv[1]);
     const qint64 position = argc > 2 ? wholeArgument(argv[2]) : 1;
     const qint64 occurrence = argc > 3 ? wholeArgument(argv[3]) : 1;
@@ -156,24 +150,24 @@ void registerTextFunctions(sqlite3* db) {
     const FunctionEntry entries[] = {
         {"replace", 2, guarded<replaceFunction>},
         {"replace", 3, guarded<replaceFunction>},
-        {"ltrim", 1, guarded<trimFunction<Side::Leading>>},
-        {"ltrim", 2, guarded<trimFunction<Side::Leading>>},
-        {"rtrim", 1, guarded<trimFunction<Side::Trailing>>},
-        {"rtrim", 2, guarded<trimFunction<Side::Trailing>>},
-        {"trim", 1, guarded<trimFunction<Side::Both>>},
-        {"trim", 2, guarded<trimFunction<Side::Both>>},
-        {"lpad", 2, guarded<padFunction<true>>},
-        {"lpad", 3, guarded<padFunction<true>>},
-        {"rpad", 2, guarded<padFunction<false>>},
-        {"rpad", 3, guarded<padFunction<false>>},
-        {"translate", 3, guarded<translateFunction>},
-        {"initcap", 1, guarded<initcapFunction>},
+        {"ltrim", 1, strict<trimFunction<Side::Leading>>},
+        {"ltrim", 2, strict<trimFunction<Side::Leading>>},
+        {"rtrim", 1, strict<trimFunction<Side::Trailing>>},
+        {"rtrim", 2, strict<trimFunction<Side::Trailing>>},
+        {"trim", 1, strict<trimFunction<Side::Both>>},
+        {"trim", 2, strict<trimFunction<Side::Both>>},
+        {"lpad", 2, strict<padFunction<true>>},
+        {"lpad", 3, strict<padFunction<true>>},
+        {"rpad", 2, strict<padFunction<false>>},
+        {"rpad", 3, strict<padFunction<false>>},
+        {"translate", 3, strict<translateFunction>},
+        {"initcap", 1, strict<initcapFunction>},
         {"ascii", 1, guarded<asciiFunction>},
-        {"chr", 1, guarded<chrFunction>},
+        {"chr", 1, strict<chrFunction>},
         {"concat", 2, guarded<concatFunction>},
-        {"instr", 2, guarded<instrFunction>},
-        {"instr", 3, guarded<instrFunction>},
-        {"instr", 4, guarded<instrFunction>},
+        {"instr", 2, strict<instrFunction>},
+        {"instr", 3, strict<instrFunction>},
+        {"instr", 4, strict<instrFunction>},
     };
     registerFunctions(db, entries);
 }

@@ -15,7 +15,7 @@ protected:
                            "(1, TO_DATE('05/03/2026 18:30:00','DD/MM/YYYY HH24:MI:SS'), 10, 'A'),"
                            "(2, DATE '2026-03-06', NULL, 'A'),"
                            "(3, TO_DATE('2026-03-07 13:45:10','YYYY-MM-DD HH24:MI:SS'), 2.5, 'B'),"
-                           "(4, NULL, 7, NULL)"));
+                           "(4, NULL, 7, NULL), (5, NULL, NULL, '9')"));
     }
     QString valueOf(const char* sql) {
         try {
@@ -64,6 +64,21 @@ const Case kCases[] = {
      "15.7|-15|1500|15.8", "TRUNC(n, d)"},
     {"SELECT CASE WHEN 10 > '9' THEN 'number' ELSE 'text' END FROM DUAL", "number",
      "text compared with a number is converted to a number"},
+    {"SELECT COUNT(*), SUM(CASE WHEN 10 > T.N THEN 1 END) FROM (SELECT '9' N FROM DUAL UNION "
+     "ALL SELECT '10' FROM DUAL) T WHERE N < 10.5",
+     "2|1", "a text column compared with a number compares as numbers, on either side"},
+    {"SELECT SUM(NOME), AVG(NOME) FROM APP.MOVIMENTO WHERE ID = 5", "9|9",
+     "SUM and AVG read numeric text as numbers"},
+    {"SELECT SUM(VALOR), AVG(VALOR), AVG(DISTINCT ID) FROM APP.MOVIMENTO WHERE ID IN (2, 4)",
+     "7|7|3", "SUM and AVG skip NULL"},
+    {"SELECT ID, SUM(VALOR) OVER (ORDER BY ID) FROM APP.MOVIMENTO WHERE ID < 4 ORDER BY ID",
+     "1|10\n2|10\n3|12.5", "SUM over a window"},
+    {"SELECT (SELECT NOME FROM APP.MOVIMENTO WHERE ID = 3), (SELECT NOME FROM APP.MOVIMENTO "
+     "WHERE ID = 99) FROM DUAL",
+     "B|", "a scalar subquery of one row gives it, of none NULL"},
+    {"SELECT CASE WHEN 'a ' = 'a' THEN 'equal' END, CASE WHEN 'a' < 'a  ' THEN 'less' ELSE "
+     "'not less' END, CASE WHEN ' a' = 'a' THEN 'equal' ELSE 'different' END FROM DUAL",
+     "equal|not less|different", "text literals compare blank-padded; leading blanks count"},
     {"SELECT DECODE(1, '1', 'match', 'none') FROM DUAL", "match",
      "DECODE converts to the first search value's type"},
     // Conversions.
@@ -117,12 +132,19 @@ const Case kCases[] = {
     {"SELECT NVL2(NULL, 'a', 'b'), NVL2(1, 'a', 'b') FROM DUAL", "b|a", "NVL2"},
     {"SELECT GREATEST(3, 10, 7), LEAST('b', 'a', 'c'), NVL(TO_CHAR(GREATEST(1, NULL)), 'null') "
      "FROM DUAL",
-     "10|a|null", "GREATEST and LEAST; NULL when any argument is",
-     "GREATEST and LEAST skip NULL arguments"},
+     "10|a|null", "GREATEST and LEAST; NULL when any argument is"},
+    {"SELECT GREATEST(ID, 2), NVL(TO_CHAR(LEAST(VALOR, ID)), 'null') FROM APP.MOVIMENTO WHERE "
+     "ID < 3 ORDER BY ID",
+     "2|1\n2|null", "GREATEST and LEAST over columns"},
     // Query forms.
     {"SELECT ID FROM APP.MOVIMENTO MINUS SELECT ID FROM APP.MOVIMENTO WHERE ID > 1", "1", "MINUS"},
     {"SELECT ID FROM APP.MOVIMENTO ORDER BY ID FETCH FIRST 2 ROWS ONLY", "1\n2",
      "FETCH FIRST n ROWS ONLY"},
+    {"SELECT ID FROM (SELECT ID FROM APP.MOVIMENTO ORDER BY ID DESC) WHERE ROWNUM <= 2", "5\n4",
+     "ROWNUM numbers the rows of a sorted subquery: its first rows"},
+    {"SELECT COUNT(*) FROM (SELECT ID FROM APP.MOVIMENTO WHERE ID > 1 AND ROWNUM < 3), (SELECT 1 "
+     "FROM DUAL WHERE ROWNUM = 1)",
+     "2", "ROWNUM after other conditions, and ROWNUM = 1"},
 };
 
 TEST_P(DbOracleCases, ValuesAsOracleGivesThem) {
@@ -173,6 +195,12 @@ TEST_P(DbOracleCases, ErrorsCarryOracleCodes) {
         {"SELECT TO_NUMBER('1,2x') FROM DUAL", "ORA-01722"},
         {"SELECT MOD('a', 2) FROM DUAL", "ORA-01722"},
         {"SELECT CASE WHEN 10 > 'abc' THEN 1 END FROM DUAL", "ORA-01722"},
+        {"SELECT COUNT(*) FROM APP.MOVIMENTO WHERE NOME < 10", "ORA-01722"},
+        {"SELECT SUM(NOME) FROM APP.MOVIMENTO", "ORA-01722"},
+        {"SELECT AVG(NOME) OVER () FROM APP.MOVIMENTO", "ORA-01722"},
+        {"SELECT (SELECT ID FROM APP.MOVIMENTO WHERE NOME = 'A') FROM DUAL", "ORA-01427"},
+        {"SELECT ID FROM APP.MOVIMENTO WHERE ROWNUM <= 2 ORDER BY ID", "ORA-00904"},
+        {"SELECT ID FROM APP.MOVIMENTO WHERE ID = (SELECT ID FROM APP.MOVIMENTO)", "ORA-01427"},
         {"SELECT TO_DATE('31/02/2026', 'DD/MM/YYYY') FROM DUAL", "ORA-018"},
         {"SELECT TO_CHAR(DATE '2026-01-01', 'XX') FROM DUAL", "ORA-01821", "no error"},
         {"SELECT NEXT_DAY(DATE '2026-01-01', 'NODAY') FROM DUAL", "ORA-01846", "ORA-01861"},

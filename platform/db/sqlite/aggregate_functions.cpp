@@ -1,0 +1,106 @@
+#include "aggregate_functions.h"
+
+#include <QString>
+
+#include "db/db.h"
+#include "function_values.h"
+#include "rewriter.h"
+
+namespace db::sqlite {
+
+namespace {
+
+// A running sum: whole while every value is and the sum fits, a double after.
+struct Sum {
+    qint64 integer = 0;
+    double real = 0;
+    bool integral = true;
+    qint64 count = 0;
+
+    void add(const Number& n, int sign) {
+        count += sign;
+        if (integral && n.integral) {
+            qint64 next = 0;
+            if (!__builtin_add_overflow(integer, sign * n.integer, &next)) {
+                integer = next;
+                return;
+            }
+        }
+        if (integral) {
+            real = static_cast<double>(integer);
+            integral = false;
+        }
+        real += sign * n.value();
+    }
+    Number value() const { return {integral, integer, real}; }
+};
+
+Sum* sumOf(sqlite3_context* ctx) {
+    return static_cast<Sum*>(sqlite3_aggregate_context(ctx, sizeof(Sum)));
+}
+
+template <int Sign>
+void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+    Sum* sum = sumOf(ctx);
+    if (!sum) return sqlite3_result_error_nomem(ctx);
+    try {
+        sum->add(valueNumber(argv[0]), Sign);
+    } catch (const Failure& f) {
+        sqlite3_result_error(ctx, f.message, -1);
+    }
+}
+
+// SUM of no value, or only NULLs, is NULL.
+void sumValue(sqlite3_context* ctx) {
+    const Sum* sum = sumOf(ctx);
+    if (!sum || sum->count == 0) return sqlite3_result_null(ctx);
+    resultNumber(ctx, sum->value());
+}
+
+void averageValue(sqlite3_context* ctx) {
+    const Sum* sum = sumOf(ctx);
+    if (!sum || sum->count == 0) return sqlite3_result_null(ctx);
+    resultDouble(ctx, sum->value().value() / static_cast<double>(sum->count));
+}
+
+struct SingleRow {
+    sqlite3_value* value = nullptr;
+    qint64 rows = 0;
+};
+
+void singleRowStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* state = static_cast<SingleRow*>(sqlite3_aggregate_context(ctx, sizeof(SingleRow)));
+    if (!state) return sqlite3_result_error_nomem(ctx);
+    if (++state->rows > 1)
+        return sqlite3_result_error(ctx, "ORA-01427: single-row subquery returns more than one row",
+                                    -1);
+    state->value = sqlite3_value_dup(argv[0]);
+    if (!state->value) sqlite3_result_error_nomem(ctx);
+}
+
+void singleRowFinal(sqlite3_context* ctx) {
+    auto* state = static_cast<SingleRow*>(sqlite3_aggregate_context(ctx, 0));
+    if (!state || !state->value) return sqlite3_result_null(ctx);
+    sqlite3_result_value(ctx, state->value);
+    sqlite3_value_free(state->value);
+}
+
+void check(sqlite3* db, int rc) {
+    if (rc != SQLITE_OK) throw Error(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+}  // namespace
+
+void registerAggregateFunctions(sqlite3* db) {
+    // As window functions too: SUM(x) OVER (...).
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    check(db, sqlite3_create_window_function(db, "sum", 1, flags, nullptr, sumStep<1>, sumValue,
+                                             sumValue, sumStep<-1>, nullptr));
+    check(db, sqlite3_create_window_function(db, "avg", 1, flags, nullptr, sumStep<1>, averageValue,
+                                             averageValue, sumStep<-1>, nullptr));
+    check(db, sqlite3_create_function_v2(db, dialect::functions::kSingleRow, 1, flags, nullptr,
+                                         nullptr, singleRowStep, singleRowFinal, nullptr));
+}
+
+}  // namespace db::sqlite
