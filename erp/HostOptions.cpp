@@ -8,26 +8,6 @@
 
 namespace {
 
-// erp-host's options that take a value, and those that do not.
-const QStringList valueOptions{QStringLiteral("db"),
-                               QStringLiteral("language"),
-                               QStringLiteral("company"),
-                               QStringLiteral("plugin"),
-                               QStringLiteral("open-report"),
-                               QStringLiteral("close-after"),
-                               QStringLiteral("carrier"),
-                               QStringLiteral("from"),
-                               QStringLiteral("to"),
-                               QStringLiteral("order"),
-                               QStringLiteral("pdf"),
-                               QStringLiteral("xlsx"),
-                               QStringLiteral("report-company"),
-                               QStringLiteral("open-archive"),
-                               QStringLiteral("screenshots")};
-const QStringList flagOptions{QStringLiteral("dump-registry"), QStringLiteral("help"),
-                              QStringLiteral("help-all"), QStringLiteral("summary"),
-                              QStringLiteral("page-break")};
-
 // A date written DD/MM/YYYY that exists in the calendar.
 std::optional<QDate> dateIn(const QString& text) {
     static const QRegularExpression form(QStringLiteral("^\\d{2}/\\d{2}/\\d{4}$"));
@@ -67,6 +47,70 @@ QString integerError(const QString& option, const QString& text, qint64 high,
 
 }  // namespace
 
+namespace {
+
+// erp-host's options, listed once: the parser reads them, and splitHostArguments keeps them and
+// their values from Qt. `pluginDefault` is the default of --plugin.
+QList<QCommandLineOption> hostOptionList(const QString& pluginDefault) {
+    return {
+        QCommandLineOption(QStringLiteral("db"),
+                           QStringLiteral("Server directory or postgresql:// URI."),
+                           QStringLiteral("DIR"), defaultServerDirectory()),
+        QCommandLineOption(QStringLiteral("language"),
+                           QStringLiteral("Language: 1 Portuguese, 2 Spanish, 3 English."),
+                           QStringLiteral("N"), QStringLiteral("1")),
+        QCommandLineOption(QStringLiteral("company"),
+                           QStringLiteral("Default company: a code of 1 or more."),
+                           QStringLiteral("N"), QStringLiteral("1")),
+        QCommandLineOption(QStringLiteral("plugin"), QStringLiteral("Plug-in library."),
+                           QStringLiteral("PATH"), pluginDefault),
+        QCommandLineOption(QStringLiteral("dump-registry"),
+                           QStringLiteral("Print the plug-in's service registrations and exit.")),
+        QCommandLineOption(QStringLiteral("open-report"),
+                           QStringLiteral("Open the report at once: modal or modeless."),
+                           QStringLiteral("MODE")),
+        QCommandLineOption(QStringLiteral("close-after"),
+                           QStringLiteral("Close every window after MS milliseconds and exit."),
+                           QStringLiteral("MS")),
+        QCommandLineOption(QStringLiteral("carrier"),
+                           QStringLiteral("Report: carrier code, 0 for all."),
+                           QStringLiteral("CODE"), QStringLiteral("0")),
+        QCommandLineOption(QStringLiteral("from"), QStringLiteral("Report: first slaughter date."),
+                           QStringLiteral("DD/MM/YYYY")),
+        QCommandLineOption(QStringLiteral("to"), QStringLiteral("Report: last slaughter date."),
+                           QStringLiteral("DD/MM/YYYY")),
+        QCommandLineOption(QStringLiteral("order"),
+                           QStringLiteral("Report: P (date and plate) or E (farmer)."),
+                           QStringLiteral("P|E"), QStringLiteral("P")),
+        QCommandLineOption(QStringLiteral("summary"),
+                           QStringLiteral("Report: print the summary section.")),
+        QCommandLineOption(QStringLiteral("page-break"),
+                           QStringLiteral("Report: a new page for each carrier.")),
+        QCommandLineOption(QStringLiteral("pdf"),
+                           QStringLiteral("Write the report to a PDF file and exit."),
+                           QStringLiteral("FILE")),
+        QCommandLineOption(QStringLiteral("xlsx"),
+                           QStringLiteral("Write the report to a workbook and exit."),
+                           QStringLiteral("FILE")),
+        QCommandLineOption(
+            QStringLiteral("report-company"),
+            QStringLiteral("Report: company of the report, 0 for all (default --company)."),
+            QStringLiteral("N")),
+        QCommandLineOption(
+            QStringLiteral("open-archive"),
+            QStringLiteral("Show a saved report archive in the preview window and exit."),
+            QStringLiteral("FILE")),
+        QCommandLineOption(
+            QStringLiteral("screenshots"),
+            QStringLiteral(
+                "Write pictures of the report window, the carrier search and the preview "
+                "to a folder and exit."),
+            QStringLiteral("DIR")),
+    };
+}
+
+}  // namespace
+
 QString defaultServerDirectory() {
     const QString configured = qEnvironmentVariable("VORKA_SERVER");
     if (!configured.isEmpty()) return configured;
@@ -86,6 +130,9 @@ bool asksForOutputFile(const QStringList& ownArguments) {
 }
 
 SplitArguments splitHostArguments(const QStringList& arguments) {
+    QStringList valueOptions, flagOptions{QStringLiteral("help"), QStringLiteral("help-all")};
+    for (const QCommandLineOption& option : hostOptionList(QString()))
+        (option.valueName().isEmpty() ? flagOptions : valueOptions) << option.names();
     SplitArguments split;
     if (!arguments.isEmpty()) split.forQt.push_back(0);
     for (int i = 1; i < arguments.size(); ++i) {
@@ -193,64 +240,8 @@ std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QStrin
     parser.setApplicationDescription(
         QStringLiteral("ERP host of the freight-purchase report plug-in"));
     parser.addHelpOption();
-    const QCommandLineOption db(QStringLiteral("db"),
-                                QStringLiteral("Server directory or postgresql:// URI."),
-                                QStringLiteral("DIR"), defaultServerDirectory());
-    const QCommandLineOption language(
-        QStringLiteral("language"), QStringLiteral("Language: 1 Portuguese, 2 Spanish, 3 English."),
-        QStringLiteral("N"), QStringLiteral("1"));
-    const QCommandLineOption company(QStringLiteral("company"),
-                                     QStringLiteral("Default company: a code of 1 or more."),
-                                     QStringLiteral("N"), QStringLiteral("1"));
-    const QCommandLineOption plugin(
-        QStringLiteral("plugin"), QStringLiteral("Plug-in library."), QStringLiteral("PATH"),
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/libfrete_compra.so"));
-    const QCommandLineOption dump(
-        QStringLiteral("dump-registry"),
-        QStringLiteral("Print the plug-in's service registrations and exit."));
-    const QCommandLineOption report(QStringLiteral("open-report"),
-                                    QStringLiteral("Open the report at once: modal or modeless."),
-                                    QStringLiteral("MODE"));
-    const QCommandLineOption closeAfter(
-        QStringLiteral("close-after"),
-        QStringLiteral("Close every window after MS milliseconds and exit."), QStringLiteral("MS"));
-    const QCommandLineOption carrier(QStringLiteral("carrier"),
-                                     QStringLiteral("Report: carrier code, 0 for all."),
-                                     QStringLiteral("CODE"), QStringLiteral("0"));
-    const QCommandLineOption from(QStringLiteral("from"),
-                                  QStringLiteral("Report: first slaughter date."),
-                                  QStringLiteral("DD/MM/YYYY"));
-    const QCommandLineOption to(QStringLiteral("to"),
-                                QStringLiteral("Report: last slaughter date."),
-                                QStringLiteral("DD/MM/YYYY"));
-    const QCommandLineOption order(QStringLiteral("order"),
-                                   QStringLiteral("Report: P (date and plate) or E (farmer)."),
-                                   QStringLiteral("P|E"), QStringLiteral("P"));
-    const QCommandLineOption summary(QStringLiteral("summary"),
-                                     QStringLiteral("Report: print the summary section."));
-    const QCommandLineOption pageBreak(QStringLiteral("page-break"),
-                                       QStringLiteral("Report: a new page for each carrier."));
-    const QCommandLineOption pdf(QStringLiteral("pdf"),
-                                 QStringLiteral("Write the report to a PDF file and exit."),
-                                 QStringLiteral("FILE"));
-    const QCommandLineOption xlsx(QStringLiteral("xlsx"),
-                                  QStringLiteral("Write the report to a workbook and exit."),
-                                  QStringLiteral("FILE"));
-    const QCommandLineOption reportCompany(
-        QStringLiteral("report-company"),
-        QStringLiteral("Report: company of the report, 0 for all (default --company)."),
-        QStringLiteral("N"));
-    const QCommandLineOption archive(
-        QStringLiteral("open-archive"),
-        QStringLiteral("Show a saved report archive in the preview window and exit."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption screenshots(
-        QStringLiteral("screenshots"),
-        QStringLiteral("Write pictures of the report window, the carrier search and the preview "
-                       "to a folder and exit."),
-        QStringLiteral("DIR"));
-    parser.addOptions({db, language, company, plugin, dump, report, closeAfter, carrier, from, to,
-                       order, summary, pageBreak, pdf, xlsx, reportCompany, archive, screenshots});
+    parser.addOptions(hostOptionList(QCoreApplication::applicationDirPath() +
+                                     QStringLiteral("/../lib/libfrete_compra.so")));
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;
@@ -263,32 +254,34 @@ std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QStrin
     }
 
     HostOptions options;
-    options.serverDirectory = parser.value(db);
-    options.pluginPath = parser.value(plugin);
-    options.dumpRegistry = parser.isSet(dump);
-    options.archivePath = parser.value(archive);
-    if (parser.isSet(archive) && options.archivePath.isEmpty())
+    options.serverDirectory = parser.value(QStringLiteral("db"));
+    options.pluginPath = parser.value(QStringLiteral("plugin"));
+    options.dumpRegistry = parser.isSet(QStringLiteral("dump-registry"));
+    options.archivePath = parser.value(QStringLiteral("open-archive"));
+    if (parser.isSet(QStringLiteral("open-archive")) && options.archivePath.isEmpty())
         error = QStringLiteral("--open-archive needs a file");
-    if (const auto value = integerIn(parser.value(language), 1, 3))
+    if (const auto value = integerIn(parser.value(QStringLiteral("language")), 1, 3))
         options.language = *value;
     else if (error.isEmpty())
         error = QStringLiteral("--language is 1 (Portuguese), 2 (Spanish) or 3 (English)");
-    if (const auto value = integerIn(parser.value(company), 1, std::numeric_limits<int>::max()))
+    if (const auto value =
+            integerIn(parser.value(QStringLiteral("company")), 1, std::numeric_limits<int>::max()))
         options.company = *value;
     else if (error.isEmpty())
-        error = integerError(QStringLiteral("company"), parser.value(company),
+        error = integerError(QStringLiteral("company"), parser.value(QStringLiteral("company")),
                              std::numeric_limits<int>::max(),
                              QStringLiteral("a company code of 1 or more"));
-    if (parser.isSet(closeAfter)) {
-        if (const auto value =
-                integerIn(parser.value(closeAfter), 0, std::numeric_limits<int>::max()))
+    if (parser.isSet(QStringLiteral("close-after"))) {
+        if (const auto value = integerIn(parser.value(QStringLiteral("close-after")), 0,
+                                         std::numeric_limits<int>::max()))
             options.closeAfterMs = *value;
         else if (error.isEmpty())
-            error = integerError(QStringLiteral("close-after"), parser.value(closeAfter),
+            error = integerError(QStringLiteral("close-after"),
+                                 parser.value(QStringLiteral("close-after")),
                                  std::numeric_limits<int>::max(), QStringLiteral("milliseconds"));
     }
-    if (parser.isSet(report)) {
-        const QString mode = parser.value(report);
+    if (parser.isSet(QStringLiteral("open-report"))) {
+        const QString mode = parser.value(QStringLiteral("open-report"));
         if (mode == QLatin1String("modal"))
             options.openReport = HostOptions::Report::Modal;
         else if (mode == QLatin1String("modeless"))
@@ -296,7 +289,7 @@ std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QStrin
         else if (error.isEmpty())
             error = QStringLiteral("--open-report is modal or modeless");
     }
-    if (error.isEmpty() && parser.isSet(archive) &&
+    if (error.isEmpty() && parser.isSet(QStringLiteral("open-archive")) &&
         (options.dumpRegistry || options.openReport != HostOptions::Report::None))
         error = QStringLiteral("--open-archive does not go with --dump-registry or --open-report");
     if (error.isEmpty()) error = parseOutput(parser, options);

@@ -19,6 +19,7 @@
 #include "InterruptSignals.h"
 #include "MainWindow.h"
 #include "PluginLibrary.h"
+#include "server/embedded_server.h"
 
 namespace {
 
@@ -168,6 +169,7 @@ int runErp(QApplication& app, const HostOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    server::installEmbeddedServer();
     // Our options are taken out before Qt parses the command line (see splitHostArguments).
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);

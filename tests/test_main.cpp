@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QLocale>
 
+#include "server/embedded_server.h"
+
 int main(int argc, char** argv) {
+    server::installEmbeddedServer();  // as every program that connects does
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                     : qgetenv("QT_QPA_PLATFORM"));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));

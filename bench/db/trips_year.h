@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "db/db.h"
+#include "server/embedded_server.h"
 
 namespace trips_bench {
 
@@ -116,6 +117,7 @@ inline Run runThroughEngine(const QString& alias, const QStringList& statement) 
 inline int benchMain(int argc, char** argv, const char* name,
                      const std::function<int(const QStringList&)>& benchmark) {
     QCoreApplication app(argc, argv);
+    server::installEmbeddedServer();
     try {
         return benchmark(app.arguments());
     } catch (const std::exception& error) {

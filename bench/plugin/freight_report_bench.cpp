@@ -26,6 +26,7 @@
 #include "report/output.h"
 #include "reports/freight_purchase/Rel_Frete_Compra_Dados.h"
 #include "reports/freight_purchase/Statements.h"
+#include "server/embedded_server.h"
 
 namespace {
 
@@ -119,6 +120,7 @@ Times measure(const Parametros& p, int runs, const QString& pdfPath, const QStri
 }  // namespace
 
 int main(int argc, char** argv) {
+    server::installEmbeddedServer();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QString server = defaultServerDirectory();

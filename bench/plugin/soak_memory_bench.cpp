@@ -16,6 +16,7 @@
 #include "db/statement_splitter.h"
 #include "plugin_cycle.h"
 #include "server/admin.h"
+#include "server/embedded_server.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ int run(int cycles) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    server::installEmbeddedServer();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);  // the host's application, as erp-host runs one
     const int cycles = argc > 1 ? std::atoi(argv[1]) : 200;

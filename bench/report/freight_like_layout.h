@@ -1,3 +1,4 @@
+// An engine sample, not the freight report (that is plugin/reports/freight_purchase/).
 // The benchmark's report: a freight-like landscape layout (17 detail columns, carrier groups of
 // 200 rows with subtotals, page header with a logo, "Página N de M" footer) over synthetic rows
 // computed on demand, so the data itself takes no memory. reportlab_peer.py renders the same rows.

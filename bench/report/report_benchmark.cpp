@@ -1,5 +1,6 @@
 // Report engine benchmark. Prints ratios measured in this same run:
 //  - PDF of a grouped 100,000-row landscape layout: our time vs ReportLab's (peer script);
+//  - our PDF writer vs Qt's QPdfWriter painted through PageRenderer, on the same pages;
 //  - time to the first page on screen: 100,000 rows vs 1,000 rows;
 //  - peak resident memory generating the PDF: 100,000 rows vs 10,000 rows (child processes);
 //  - PDF bytes per page.
@@ -11,7 +12,9 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLocale>
+#include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -48,6 +51,38 @@ PdfRun ourPdf(int rows, const QString& path, int writes = 1) {
         bestWrite = std::min(bestWrite, timer.elapsed() / 1000.0);
     }
     return {seconds, generation, bestWrite, document->pageCount(), QFileInfo(path).size()};
+}
+
+// Qt's own PDF writer, painted through PageRenderer as the printer is: the writer ours replaced.
+// Only the writing is timed, on the same generated pages as ourPdf's.
+struct QtPdfRun {
+    double seconds;
+    qint64 bytes;
+};
+
+QtPdfRun qtPdfWriter(int rows, const QString& path) {
+    bench::SyntheticTrips trips(rows);
+    report::Report r(QStringLiteral("bench"));
+    bench::buildLayout(r, trips);
+    const auto document = report::generate(r);
+    QElapsedTimer timer;
+    timer.start();
+    {
+        QPdfWriter writer(path);
+        const double w = document->pageWidth(), h = document->pageHeight();
+        writer.setPageLayout(QPageLayout(
+            QPageSize(QSizeF(std::min(w, h), std::max(w, h)), QPageSize::Millimeter, QString(),
+                      QPageSize::FuzzyMatch),
+            w > h ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        QPainter painter(&writer);
+        report::PageRenderer renderer(*document, writer);
+        const double pxPerMm = writer.resolution() / 25.4;
+        for (int page = 0; page < document->pageCount(); ++page) {
+            if (page > 0) writer.newPage();
+            renderer.paint(painter, page, QPointF(0, 0), pxPerMm);
+        }
+    }
+    return {timer.elapsed() / 1000.0, QFileInfo(path).size()};
 }
 
 double cpuSeconds(const rusage& u) {
@@ -146,6 +181,15 @@ int main(int argc, char** argv) {
                 ours.bestWriteSeconds);
     std::printf("pdf size:  %lld bytes, %.0f bytes/page\n", static_cast<long long>(ours.bytes),
                 static_cast<double>(ours.bytes) / ours.pages);
+    const QtPdfRun qt = qtPdfWriter(rows, dir.filePath(QStringLiteral("qt.pdf")));
+    std::printf("QPdfWriter through PageRenderer: %.2f s, %lld bytes, %.0f bytes/page\n",
+                qt.seconds, static_cast<long long>(qt.bytes),
+                static_cast<double>(qt.bytes) / ours.pages);
+    // one write each: ours' first write of the generated pages against Qt's only one
+    std::printf(
+        "RATIO pdf writer speed (QPdfWriter / ours): %.2f  size (ours / QPdfWriter): %.2f\n",
+        qt.seconds / (ours.seconds - ours.generationSeconds),
+        static_cast<double>(ours.bytes) / qt.bytes);
     // both sides as child processes: CPU time does not depend on what else the machine runs
     const ChildRun full = runChild(self, {QStringLiteral("--child-rss"), QString::number(rows),
                                           dir.filePath(QStringLiteral("b.pdf"))});

@@ -51,4 +51,8 @@ db::sqlite::ServerExtension& embeddedServer() {
     return instance;
 }
 
+void installEmbeddedServer() {
+    if (!db::sqlite::serverExtension()) db::sqlite::installServerExtension(&embeddedServer());
+}
+
 }  // namespace server

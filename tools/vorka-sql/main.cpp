@@ -6,6 +6,7 @@
 // role VORKA_USER is enabled before the first statement.
 #include <unistd.h>
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
@@ -15,6 +16,7 @@
 #include "db/db.h"
 #include "password_input.h"
 #include "script.h"
+#include "server/embedded_server.h"
 
 namespace {
 
@@ -34,38 +36,47 @@ struct Options {
 }  // namespace
 
 int main(int argc, char** argv) {
+    server::installEmbeddedServer();
     QCoreApplication app(argc, argv);
     // The output is data: numbers read with a '.' whatever the environment's locale is.
     QLocale::setDefault(QLocale::c());
-    QStringList args = app.arguments().mid(1);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("Statements; the standard input without it."));
+    parser.addOption({QStringLiteral("db"),
+                      QStringLiteral("Server directory or postgresql:// URI."),
+                      QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("user"), QStringLiteral("Login (default VORKA_USER)."),
+                      QStringLiteral("U")});
+    parser.addOption({QStringLiteral("bind"), QStringLiteral("A bind value, NAME=VALUE."),
+                      QStringLiteral("NAME=VALUE")});
+    parser.addOption(
+        {QStringLiteral("stop-on-error"), QStringLiteral("Stop at the first failing statement.")});
+    // Known only to be refused, its value unread: see kUsage.
+    QCommandLineOption password(QStringLiteral("password"), QString(), QStringLiteral("P"));
+    password.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(password);
     Options options;
     try {
-        for (qsizetype i = 0; i < args.size(); ++i) {
-            const QString& a = args[i];
-            auto value = [&]() -> QString {
-                if (i + 1 >= args.size()) throw db::Error(a + QStringLiteral(" needs a value"));
-                return args[++i];
-            };
-            if (a == QLatin1String("--db"))
-                options.directory = value();
-            else if (a == QLatin1String("--user"))
-                options.user = value();
-            else if (a == QLatin1String("--password") || a.startsWith(QLatin1String("--password=")))
-                throw db::Error(QStringLiteral(
-                    "--password is not taken: a command line is seen by every user of the "
-                    "computer; set VORKA_PASSWORD or type the password when asked"));
-            else if (a == QLatin1String("--bind"))
-                options.bindings.push_back(vorkasql::parseBinding(value()));
-            else if (a == QLatin1String("--stop-on-error"))
-                options.stopOnError = true;
-            else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-                std::fputs(kUsage, stdout);
-                return 0;
-            } else if (a.startsWith(QLatin1String("--")) || !options.file.isEmpty())
-                throw db::Error(QStringLiteral("unexpected argument \"%1\"").arg(a));
-            else
-                options.file = a;
+        if (!parser.parse(app.arguments())) throw db::Error(parser.errorText());
+        if (parser.isSet(QStringLiteral("help"))) {
+            std::fputs(kUsage, stdout);
+            return 0;
         }
+        if (parser.isSet(password))
+            throw db::Error(
+                QStringLiteral("--password is not taken: a command line is seen by every user of "
+                               "the computer; set VORKA_PASSWORD or type the password when asked"));
+        const QStringList files = parser.positionalArguments();
+        if (files.size() > 1)
+            throw db::Error(QStringLiteral("unexpected argument \"%1\"").arg(files[1]));
+        options.file = files.value(0);
+        options.directory = parser.value(QStringLiteral("db"));
+        options.user = parser.value(QStringLiteral("user"));
+        for (const QString& binding : parser.values(QStringLiteral("bind")))
+            options.bindings.push_back(vorkasql::parseBinding(binding));
+        options.stopOnError = parser.isSet(QStringLiteral("stop-on-error"));
         if (options.directory.isEmpty()) throw db::Error(QStringLiteral("--db DIR is required"));
     } catch (const db::Error& e) {
         std::fprintf(stderr, "vorka-sql: %s\n%s", e.what(), kUsage);

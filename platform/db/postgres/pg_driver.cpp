@@ -18,10 +18,6 @@
 #include "rewriter.h"
 #include "tokenizer.h"
 
-namespace db::sqlite {
-ServerExtension* defaultServerExtension();  // the server compiled into the engine, if any
-}
-
 namespace db::postgres {
 
 namespace {
@@ -681,6 +677,7 @@ QString uriForDisplay(const QString& uri) {
 }
 
 std::unique_ptr<driver::Connection> openConnection(const ParamList& params) {
+    const sqlite::ServerExtension* ext = sqlite::requireServerExtension();
     const QString server = params.value(QStringLiteral("SERVER NAME")).trimmed();
     const QString shown = uriForDisplay(server);
     // Logins are server roles named in capitals, as the embedded server compares them.
@@ -727,13 +724,9 @@ std::unique_ptr<driver::Connection> openConnection(const ParamList& params) {
     if (!queryValue(conn, "SELECT to_regprocedure('vorka.inicia_sessao()')").isEmpty())
         queryValue(conn, "CALL vorka.inicia_sessao()");
 
-    if (!sqlite::serverExtension())
-        sqlite::installServerExtension(sqlite::defaultServerExtension());
-    if (sqlite::ServerExtension* ext = sqlite::serverExtension()) {
-        handle->parameterless = ext->parameterlessFunctions();
-        for (const sqlite::SessionTable& table : ext->sessionTables())
-            handle->sessionTables << table.name.toUpper();
-    }
+    handle->parameterless = ext->parameterlessFunctions();
+    for (const sqlite::SessionTable& table : ext->sessionTables())
+        handle->sessionTables << table.name.toUpper();
     return std::make_unique<PgConnection>(std::move(handle));
 }
 

@@ -1,5 +1,7 @@
 #include "db/server_extension.h"
 
+#include "db/db.h"
+
 namespace db::sqlite {
 
 namespace {
@@ -11,6 +13,14 @@ void installServerExtension(ServerExtension* extension) {
 }
 
 ServerExtension* serverExtension() {
+    return installed;
+}
+
+ServerExtension* requireServerExtension() {
+    if (!installed)
+        throw Error(QStringLiteral(
+            "No database server is installed in this program: it must install the embedded "
+            "server (server::installEmbeddedServer) before it connects"));
     return installed;
 }
 

@@ -22,10 +22,6 @@
 
 namespace db::sqlite {
 
-// The server compiled into the engine library, if any; installed before the first
-// connection unless another extension was installed explicitly.
-ServerExtension* defaultServerExtension();
-
 namespace {
 
 // The dotted name `first . second` of a token range, or empty.
@@ -348,8 +344,7 @@ void createOwnRowsView(sqlite3* db, const TableGrant& grant, const QString& user
 std::unique_ptr<driver::Connection> openServer(const QString& directory,
                                                const std::optional<QString>& user,
                                                const QString& password) {
-    if (!serverExtension()) installServerExtension(defaultServerExtension());
-    ServerExtension* ext = serverExtension();
+    ServerExtension* ext = requireServerExtension();
 
     auto handle = std::make_shared<DatabaseHandle>();
     // URI names let the schema files be attached without ever creating one.

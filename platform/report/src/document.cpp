@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "byte_codec.h"
+#include "overloaded.h"
 #include "page_spool.h"
 #include "report/interruption.h"
 #include "report/output_target.h"
@@ -71,34 +72,43 @@ void encodePage(const Page& page, QByteArray& out) {
     out.truncate(0);
     codec::Writer w(out);
     w.varint(page.items.size());
-    for (const PageItem& item : page.items) {
-        if (const auto* t = std::get_if<TextItem>(&item)) {
-            w.u8(TextTag);
-            writeBox(w, t->box);
-            w.varint(static_cast<uint64_t>(t->font));
-            w.raw<uint32_t>(t->color);
-            w.u8(static_cast<uint8_t>(static_cast<int>(t->align) | (t->pageTokens ? 4 : 0) |
-                                      (t->pageFrame ? 8 : 0) | (t->number ? 16 : 0)));
-            if (t->number) w.raw<double>(*t->number);
-            w.text(t->text);
-        } else if (const auto* l = std::get_if<LineItem>(&item)) {
-            w.u8(LineTag);
-            writeBox(w, QRectF(l->from, l->to));
-            w.raw<float>(l->widthMm);
-            w.raw<uint32_t>(l->color);
-        } else if (const auto* s = std::get_if<ShapeItem>(&item)) {
-            w.u8(ShapeTag);
-            writeBox(w, s->box);
-            w.u8(static_cast<uint8_t>(s->shape));
-            w.raw<uint32_t>(s->pen);
-            w.raw<float>(s->penWidthMm);
-            w.raw<uint32_t>(s->brush);
-        } else if (const auto* i = std::get_if<ImageItem>(&item)) {
-            w.u8(ImageTag);
-            writeBox(w, i->box);
-            w.varint(static_cast<uint64_t>(i->image));
-        }
-    }
+    for (const PageItem& item : page.items)
+        std::visit(
+            Overloaded{
+                [&](const TextItem& t) {
+                    w.u8(TextTag);
+                    writeBox(w, t.box);
+                    w.varint(static_cast<uint64_t>(t.font));
+                    w.raw<uint32_t>(t.color);
+                    w.u8(static_cast<uint8_t>(static_cast<int>(t.align) | (t.pageTokens ? 4 : 0) |
+                                              (t.pageFrame ? 8 : 0) | (t.number ? 16 : 0)));
+                    if (t.number) w.raw<double>(*t.number);
+                    w.text(t.text);
+                },
+                [&](const LineItem& l) {
+                    w.u8(LineTag);
+                    writeBox(w, QRectF(l.from, l.to));
+                    w.raw<float>(l.widthMm);
+                    w.raw<uint32_t>(l.color);
+                },
+                [&](const ShapeItem& s) {
+                    w.u8(ShapeTag);
+                    writeBox(w, s.box);
+                    w.u8(static_cast<uint8_t>(s.shape));
+                    w.raw<uint32_t>(s.pen);
+                    w.raw<float>(s.penWidthMm);
+                    w.raw<uint32_t>(s.brush);
+                },
+                [&](const ImageItem& i) {
+                    w.u8(ImageTag);
+                    writeBox(w, i.box);
+                    w.varint(static_cast<uint64_t>(i.image));
+                },
+                [](const auto& item) {
+                    static_assert(sizeof(item) == 0, "a PageItem kind has no case here");
+                },
+            },
+            item);
 }
 
 Page decodePage(const QByteArray& data, size_t fontCount, size_t imageCount) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "glyph_advances.h"
+#include "page_walk.h"
 #include "report/units.h"
 #include "text_metrics.h"
 
@@ -90,41 +91,53 @@ void PageRenderer::paint(QPainter& painter, int index, QPointF originPx, double 
     paint(painter, document_.page(index), index, originPx, pxPerMm);
 }
 
-// Texts are collected into one glyph run per font and colour and drawn before anything that
-// could cover them (fills, images) and at the end of the page; lines keep their order.
+// Texts are collected into one glyph run per font and colour; the walk (page_walk.h) draws them
+// before anything that could cover them (fills, images) and at the end of the page.
 void PageRenderer::paint(QPainter& painter, const Page& page, int index, QPointF originPx,
                          double pxPerMm) {
     prepareFonts(pxPerMm);
     batches_.clear();
     underlines_.clear();
-    auto toPx = [&](QPointF mm) { return originPx + mm * pxPerMm; };
-    auto rectPx = [&](const QRectF& mm) { return QRectF(toPx(mm.topLeft()), mm.size() * pxPerMm); };
-    for (const PageItem& item : page.items) {
-        if (const auto* t = std::get_if<TextItem>(&item)) {
-            addText(*t,
-                    t->pageTokens ? resolvePageTokens(t->text, index + 1, document_.pageCount(),
-                                                      document_.complete())
-                                  : t->text,
-                    rectPx(t->box));
-        } else if (const auto* l = std::get_if<LineItem>(&item)) {
-            QPen pen(QColor::fromRgba(l->color));
-            pen.setWidthF(std::max(1.0, l->widthMm * pxPerMm));
+    // A local class has the member function's access, so it may call addText and flush.
+    struct Sink {
+        PageRenderer& renderer;
+        QPainter& painter;
+        int index;
+        QPointF originPx;
+        double pxPerMm;
+
+        QPointF toPx(QPointF mm) const { return originPx + mm * pxPerMm; }
+        QRectF rectPx(const QRectF& mm) const {
+            return QRectF(toPx(mm.topLeft()), mm.size() * pxPerMm);
+        }
+        void text(const TextItem& t) {
+            const Document& document = renderer.document_;
+            renderer.addText(t,
+                             t.pageTokens
+                                 ? resolvePageTokens(t.text, index + 1, document.pageCount(),
+                                                     document.complete())
+                                 : t.text,
+                             rectPx(t.box));
+        }
+        void line(const LineItem& l) {
+            QPen pen(QColor::fromRgba(l.color));
+            pen.setWidthF(std::max(1.0, l.widthMm * pxPerMm));
             pen.setCapStyle(Qt::FlatCap);
             painter.setPen(pen);
-            painter.drawLine(toPx(l->from), toPx(l->to));
-        } else if (const auto* s = std::get_if<ShapeItem>(&item)) {
-            if (qAlpha(s->brush)) flush(painter);
-            if (s->penWidthMm > 0) {
-                QPen pen(QColor::fromRgba(s->pen));
-                pen.setWidthF(std::max(1.0, s->penWidthMm * pxPerMm));
+            painter.drawLine(toPx(l.from), toPx(l.to));
+        }
+        void shape(const ShapeItem& s) {
+            if (s.penWidthMm > 0) {
+                QPen pen(QColor::fromRgba(s.pen));
+                pen.setWidthF(std::max(1.0, s.penWidthMm * pxPerMm));
                 pen.setJoinStyle(Qt::MiterJoin);
                 painter.setPen(pen);
             } else {
                 painter.setPen(Qt::NoPen);
             }
-            painter.setBrush(qAlpha(s->brush) ? QBrush(QColor::fromRgba(s->brush)) : QBrush());
-            const QRectF box = rectPx(s->box);
-            switch (s->shape) {
+            painter.setBrush(qAlpha(s.brush) ? QBrush(QColor::fromRgba(s.brush)) : QBrush());
+            const QRectF box = rectPx(s.box);
+            switch (s.shape) {
                 case ShapeType::Rectangle:
                     painter.drawRect(box);
                     break;
@@ -136,12 +149,13 @@ void PageRenderer::paint(QPainter& painter, const Page& page, int index, QPointF
                     break;
             }
             painter.setBrush(QBrush());
-        } else if (const auto* i = std::get_if<ImageItem>(&item)) {
-            flush(painter);
-            painter.drawImage(rectPx(i->box), document_.images()[i->image]);
         }
-    }
-    flush(painter);
+        void image(const ImageItem& i) {
+            painter.drawImage(rectPx(i.box), renderer.document_.images()[i.image]);
+        }
+        void flushTexts() { renderer.flush(painter); }
+    } sink{*this, painter, index, originPx, pxPerMm};
+    walkPage(page, sink);
 }
 
 }  // namespace report

@@ -1,4 +1,4 @@
-// Visibility of the server's entry points inside the engine's shared library.
+// Visibility of the server's entry points in its shared library (libvorkaserver.so).
 #pragma once
 
 #define VORKA_SERVER_API __attribute__((visibility("default")))

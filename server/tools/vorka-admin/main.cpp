@@ -25,6 +25,7 @@
 #include "password_input.h"
 #include "script.h"
 #include "server/admin.h"
+#include "server/embedded_server.h"
 #include "server/postgres_admin.h"
 #include "server/server_files.h"
 
@@ -267,6 +268,7 @@ int run(const QCommandLineParser& parser) {
 int main(int argc, char** argv) {
     // Every file this program creates is for the server's owner alone.
     ::umask(077);
+    server::installEmbeddedServer();
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromLatin1(kUsage));

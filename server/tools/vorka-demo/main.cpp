@@ -16,6 +16,7 @@
 #include "demo_generator.h"
 #include "postgres_copy.h"
 #include "server/admin.h"
+#include "server/embedded_server.h"
 #include "server/postgres_admin.h"
 #include "server/server_files.h"
 
@@ -120,6 +121,7 @@ int run(const QCommandLineParser& parser) {
 int main(int argc, char** argv) {
     // The server's files are for its owner alone.
     ::umask(077);
+    server::installEmbeddedServer();
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(

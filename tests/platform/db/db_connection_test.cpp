@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "db/driver.h"
+#include "db/server_extension.h"
 #include "db/sqlite_handles.h"
 #include "test_server.h"
 
@@ -111,6 +112,29 @@ TEST(DbConnection, MissingServerOrSchemaFileIsRefusedAndNothingIsCreated) {
     }
     EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("typo"))));
     EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("a"))));
+}
+
+// The engine holds no server: a program that installed none is told so at its first connection
+// (to a directory or to PostgreSQL) instead of reaching schema files with no login checked.
+TEST(DbConnection, NoServerInstalledIsNamedAtTheFirstConnection) {
+    dbtest::TestServer::instance();
+    QTemporaryDir root;
+    dbtest::provisionTestServer(root.path());
+    db::sqlite::ServerExtension* const installed = db::sqlite::serverExtension();
+    db::sqlite::installServerExtension(nullptr);
+    for (const QString& server :
+         {root.path(), QStringLiteral("postgresql:///absent?host=/nonexistent")}) {
+        SCOPED_TRACE(server.toStdString());
+        db::Database database(QStringLiteral("unhosted"));
+        database.setParams(
+            db::ParamList({QStringLiteral("SERVER NAME=") + server,
+                           QStringLiteral("USER NAME=scott"), QStringLiteral("PASSWORD=tiger")}));
+        const QString message = errorOf([&] { database.open(); });
+        EXPECT_TRUE(message.contains(QStringLiteral("No database server is installed")))
+            << qPrintable(message);
+        EXPECT_FALSE(database.connected());
+    }
+    db::sqlite::installServerExtension(installed);
 }
 
 // Each statement form that names the session table reaches the connection's own rows.

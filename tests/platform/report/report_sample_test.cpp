@@ -1,3 +1,4 @@
+// An engine sample, not the freight report (that is plugin/reports/freight_purchase/).
 // The sample layout over SQLite queries: two group levels, sums with and without reset, a
 // variable computed in a group footer, a sub-report re-queried in each carrier footer, two
 // regions side by side in the summary, a stretching memo, "page N of M" and a new page per

@@ -1,3 +1,4 @@
+// An engine sample, not the freight report (that is plugin/reports/freight_purchase/).
 // The spreadsheet device over a small freight-like layout, read back from the workbook's XML:
 // a column per detail column, typed and styled cells, totals under their values, frozen panes
 // and autofilter; the same bytes under decimal-comma locales; whole texts, forbidden

@@ -8,6 +8,7 @@
 #include "db/db.h"
 #include "host/Exports.h"
 #include "server/admin.h"
+#include "server/embedded_server.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ void exec(const QString& sql, const QString& name = {}, const QString& value = {
 
 int main(int argc, char** argv) {
     if (argc != 3) return fail("usage: bare_host PLUGIN DIR");
+    server::installEmbeddedServer();
     try {
         const QString dir = QString::fromLocal8Bit(argv[2]);
         server::provisionServer(dir, {"BARE", "senha", "ROLEPWD"}, server::HashCost::lowest());

@@ -1,8 +1,9 @@
 // Seam between the embedded SQLite driver and the embedded server that it hosts.
 // The driver owns the Oracle-dialect rewriting and the dialect's built-in functions
 // (UPPER, LOWER, LIKE, SUBSTR, ROUND, USER, SYSDATE, DUAL ...). The server owns its schemas,
-// its package functions and procedures, logins and roles. The engine library installs the
-// server's extension once, explicitly, before the first connection.
+// its package functions and procedures, logins and roles. The engine holds no server of its
+// own: the program installs one (the embedded server's library does it with
+// server::installEmbeddedServer()) before its first connection.
 #pragma once
 
 #include <sqlite3.h>
@@ -103,8 +104,10 @@ public:
     virtual std::vector<SessionTable> sessionTables() const { return {}; }
 };
 
-// Installed once by the engine library; the driver does not own it.
+// Installed once by the program, before its first connection; the driver does not own it.
 void installServerExtension(ServerExtension* extension);
 ServerExtension* serverExtension();
+// The installed extension; throws db::Error naming the omission when none is.
+ServerExtension* requireServerExtension();
 
 }  // namespace db::sqlite

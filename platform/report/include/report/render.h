@@ -1,5 +1,6 @@
-// One painting entry for every device: the viewer, the printer and the PDF writer all paint a
-// document's pages through PageRenderer.
+// Paints a document's pages with a QPainter: the viewer (screen, thumbnails, page pictures) and
+// the printer paint through PageRenderer. The PDF writer does not: it writes its content streams
+// itself (pdf/page_content.cpp). Both walk a page's items the same way (src/page_walk.h).
 #pragma once
 
 #include <QFont>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "page_walk.h"
 #include "pdf/font_registry.h"
 #include "pdf/image_store.h"
 #include "pdf/opacity_states.h"
@@ -43,20 +44,16 @@ void PageContent::write(const Page& page, int pageNumber, int pageCount, std::st
     fill_ = stroke_ = qRgb(0, 0, 0);
     lineWidth_ = 1;
     textResource_ = -1;  // no font; a font set stays set across text objects
-    for (const PageItem& item : page.items) {
-        if (const auto* t = std::get_if<TextItem>(&item)) {
-            pending_.push_back(t);
-        } else if (const auto* l = std::get_if<LineItem>(&item)) {
-            line(*l);
-        } else if (const auto* s = std::get_if<ShapeItem>(&item)) {
-            if (qAlpha(s->brush)) flushTexts();
-            shape(*s);
-        } else if (const auto* i = std::get_if<ImageItem>(&item)) {
-            flushTexts();
-            image(*i);
-        }
-    }
-    flushTexts();
+    // A local class has the member function's access to the writer's private members.
+    struct Sink {
+        PageContent& content;
+        void text(const TextItem& t) { content.pending_.push_back(&t); }
+        void line(const LineItem& l) { content.line(l); }
+        void shape(const ShapeItem& s) { content.shape(s); }
+        void image(const ImageItem& i) { content.image(i); }
+        void flushTexts() { content.flushTexts(); }
+    } sink{*this};
+    walkPage(page, sink);
     out_ = nullptr;
 }
 
