@@ -182,8 +182,9 @@ TEST_F(ReportWindow, TheCompanyChosenInTheListIsTheOneReportedAndNoneReportsNoth
         EXPECT_EQ(window->dados.Q_Relatorio.recordCount(), c.rows);
         const QString texts = previewTexts.join('\n');
         EXPECT_FALSE(texts.contains("Empresa: Todas"));
-        if (c.header)
+        if (c.header) {
             EXPECT_TRUE(texts.contains(QString::fromUtf8(c.header))) << texts.toStdString();
+        }
     }
 }
 
