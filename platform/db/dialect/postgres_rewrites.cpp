@@ -72,6 +72,19 @@ std::vector<int> argumentCommas(const Tokens& t, int open, int close) {
     return commas;
 }
 
+// `t` with before[i] written ahead of token i and after[i] behind it; an empty list adds none.
+void insertAround(Tokens& t, const std::vector<Tokens>& before,
+                  const std::vector<Tokens>& after = {}) {
+    Tokens out;
+    out.reserve(t.size() + 8);
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (i < before.size()) out.insert(out.end(), before[i].begin(), before[i].end());
+        out.push_back(std::move(t[i]));
+        if (i < after.size()) out.insert(out.end(), after[i].begin(), after[i].end());
+    }
+    t = std::move(out);
+}
+
 Tokens nullAsEmpty() {
     return {symbol(QStringLiteral(",")), stringLiteral(QString()), symbol(QStringLiteral(")"))};
 }
@@ -113,15 +126,7 @@ void emptyTextAsNull(Tokens& t) {
             before[close].push_back(stringLiteral(QString()));
         }
     }
-    if (before.empty()) return;
-    Tokens out;
-    out.reserve(t.size() + 8);
-    for (int i = 0; i < static_cast<int>(t.size()); ++i) {
-        out.insert(out.end(), before[i].begin(), before[i].end());
-        out.push_back(std::move(t[i]));
-        out.insert(out.end(), after[i].begin(), after[i].end());
-    }
-    t = std::move(out);
+    if (!before.empty()) insertAround(t, before, after);
 }
 
 void numericAggregates(Tokens& t) {
@@ -143,14 +148,7 @@ void numericAggregates(Tokens& t) {
         before[first].push_back(word(QStringLiteral("CAST(")));
         before[close].push_back(word(QStringLiteral(" AS numeric)")));
     }
-    if (before.empty()) return;
-    Tokens out;
-    out.reserve(t.size() + 8);
-    for (int i = 0; i < static_cast<int>(t.size()); ++i) {
-        out.insert(out.end(), before[i].begin(), before[i].end());
-        out.push_back(std::move(t[i]));
-    }
-    t = std::move(out);
+    if (!before.empty()) insertAround(t, before);
 }
 
 void nullGreatestLeast(Tokens& t) {
