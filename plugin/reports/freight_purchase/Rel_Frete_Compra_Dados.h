@@ -78,7 +78,17 @@ public:
     const Parametros& parametros() const { return parametros_; }
 
 private:
+    // Rpt_Relatorio's layout, band by band.
     void montaLayout();
+    void montaCabecalhoPagina();
+    report::Group& montaGrupoTransportadora();
+    void montaDetalhe();
+    void montaRodapeTransportadora(report::Group& transportadora);
+    void montaLancamentos(report::Report& lancamentos);
+    void montaResumo();
+    void montaMetas(report::Report& metas);
+    void montaAnalise(report::Report& analise);
+    void montaRodapePagina();
 
     Parametros parametros_;
 };

@@ -1,160 +1,16 @@
-// The layout "Fretes sobre Compras" (A4 landscape, Arial), its band handlers and its rules.
-// Geometry in millimetres, relative to the band; the detail columns are laid out once in
-// `colunas` and every heading, value and total takes its box from there, so headings and values
-// share their right edges.
-#include <array>
-
+// The layout "Fretes sobre Compras" (A4 landscape, Arial), band by band, its band handlers and
+// its rules. The detail columns are laid out once in `partes::colunas` and every heading, value
+// and total takes its box from there, so headings and values share their right edges.
 #include "data/QueryHelpers.h"
 #include "reports/freight_purchase/Rel_Frete_Compra_Dados.h"
+#include "reports/freight_purchase/layout_parts.h"
 #include "text/format.h"
 
 namespace rel_frete_compra {
 namespace {
 
 using namespace report;
-
-const QString F2 = QStringLiteral("#,0.00;-#,0.00");
-const QString F0 = QStringLiteral("#,0;-#,0");
-const QString F2P = QStringLiteral("#,0.00;(#,0.00)");
-const QColor kAmareloClaro(255, 255, 128);
-constexpr double kEspaco = 1.2;  // gap between two detail columns
-
-struct Coluna {
-    const char* titulo;
-    const char* campo;
-    double largura;
-    bool direita;
-    const char* formato;  // "" none, "F2"
-    bool brancoSeZero;
-};
-
-// Widths add up, with the gaps, to the 283.157 mm between the margins.
-constexpr std::array<Coluna, 17> colunas{{
-    {"Data", "DATA_ABATE", 12.5, true, "", false},
-    {"Placa ", "PLACA_CAMINHAO", 11, false, "", false},
-    {"Tipo", "TIPO_FROTA", 12, false, "", false},
-    {"Nota Fiscal", "NF", 16, false, "", false},
-    {"Pecuarista", "NOME_PECUARISTA", 31.5, false, "", false},
-    {"Propriedade", "DESCRICAO_PROP_RURAL", 28.5, false, "", false},
-    {"Município", "CIDADE", 23, false, "", false},
-    {"UF", "UF", 4.5, false, "", false},
-    {"Dist.", "KM_PROPRIEDADE", 8, true, "", false},
-    {"Neg.", "KM_NEGOCIADO", 8, true, "", false},
-    {"M", "QUANTIDADE_MACHOS", 11.5, true, "", true},
-    {"F", "QUANTIDADE_FEMEAS", 11.5, true, "", true},
-    {"Transp.", "QUANTIDADE_TOTAL", 12, true, "", false},
-    {"Neg.", "CABECAS_NEGOCIADA", 12, true, "", false},
-    {"Valor Frete", "VALOR_FRETE", 21, true, "F2", false},
-    {"/ Cab.", "VALOR_CABECA", 13, true, "F2", false},
-    {"/ KM", "FRETE_KM", 12, true, "F2", false},
-}};
-
-enum Col {
-    cData,
-    cPlaca,
-    cTipo,
-    cNF,
-    cPecuarista,
-    cPropriedade,
-    cMunicipio,
-    cUF,
-    cDist,
-    cKmNeg,
-    cM,
-    cF,
-    cTransp,
-    cCabNeg,
-    cValor,
-    cPorCab,
-    cPorKm
-};
-
-double colX(int index) {
-    double x = 0;
-    for (int i = 0; i < index; ++i) x += colunas[i].largura + kEspaco;
-    return x;
-}
-double colW(int index) {
-    return colunas[index].largura;
-}
-
-FontSpec fonte(double pt, bool bold = false, bool italic = false) {
-    FontSpec f;
-    f.pointSize = pt;
-    f.bold = bold;
-    f.italic = italic;
-    return f;
-}
-
-// Height of a one-line text box of `pt` points.
-double altura(double pt) {
-    return pt * 0.3528 * 1.25;
-}
-
-Label& rotulo(ComponentList& band, const QString& name, const QString& caption, double left,
-              double top, double width, const FontSpec& font, HAlign align = HAlign::Left) {
-    auto& l = band.add<Label>(name);
-    l.caption = caption;
-    l.font = font;
-    l.alignment = align;
-    l.setGeometry(left, top, width, altura(font.pointSize));
-    return l;
-}
-
-DBText& campo(ComponentList& band, const QString& field, Pipeline* pipeline, double left,
-              double top, double width, const FontSpec& font, HAlign align = HAlign::Left,
-              const QString& format = {}) {
-    auto& t = band.add<DBText>(field);
-    t.field = field;
-    t.pipeline = pipeline;
-    t.font = font;
-    t.alignment = align;
-    t.displayFormat = format;
-    t.setGeometry(left, top, width, altura(font.pointSize));
-    return t;
-}
-
-Calc& soma(ComponentList& band, const QString& name, const QString& field, const QString& reset,
-           double left, double top, double width, const FontSpec& font, const QString& format,
-           CalcKind kind = CalcKind::Sum) {
-    auto& c = band.add<Calc>(name);
-    c.calcKind = kind;
-    c.field = field;
-    c.resetGroup = reset;
-    c.font = font;
-    c.alignment = HAlign::Right;
-    c.displayFormat = format;
-    c.autoSize = true;  // a total prints in full, growing to the left
-    c.setGeometry(left, top, width, altura(font.pointSize));
-    return c;
-}
-
-Variable& variavel(ComponentList& band, const QString& name, double left, double top, double width,
-                   const FontSpec& font, const QString& format) {
-    auto& v = band.add<Variable>(name);
-    v.value = 0.0;
-    v.font = font;
-    v.alignment = HAlign::Right;
-    v.displayFormat = format;
-    v.setGeometry(left, top, width, altura(font.pointSize));
-    return v;
-}
-
-void linha(ComponentList& band, const QString& name, double left, double top, double width,
-           double weightPt = 0.75) {
-    auto& l = band.add<Line>(name);
-    l.weightPt = weightPt;
-    l.setGeometry(left, top, width, 0.3);
-}
-
-// A rectangle framing a group of headings, optionally filled.
-void moldura(ComponentList& band, const QString& name, double left, double top, double width,
-             double height, QColor fill = {}, double penPt = 0.5) {
-    auto& s = band.add<Shape>(name);
-    s.penWidthPt = penPt;
-    s.brush = fill;
-    s.setGeometry(left, top, width, height);
-}
+using namespace partes;
 
 // Freight per head into `variable`: freight sum / heads sum rounded, 0 without heads.
 void freteCabeca(Report& report, const QString& variable, const QString& freight,
@@ -166,6 +22,43 @@ void freteCabeca(Report& report, const QString& variable, const QString& freight
 
 bool isS(const QVariant& value) {
     return value.toString() == QLatin1String("S");
+}
+
+// The names of one line of totals: trips, males, females, heads carried, heads negotiated,
+// freight, and the freight-per-head variable.
+struct NomesDasSomas {
+    const char* viagens;
+    const char* machos;
+    const char* femeas;
+    const char* transportados;
+    const char* cabecas;
+    const char* frete;
+    const char* freteCabeca;
+};
+
+// A line of totals ("Sub-total:" or "Total:"), each count and sum under its column; `reset`
+// names the group whose break resets them (none for the report's totals).
+void linhaDeSomas(Band& band, const QString& legenda, const QString& nomeLegenda,
+                  const QString& nomeViagens, const NomesDasSomas& nomes, const QString& reset,
+                  double top) {
+    const FontSpec total = fonte(7, true);
+    auto nome = [](const char* n) { return QString::fromLatin1(n); };
+    rotulo(band, nomeLegenda, legenda, 0, top, 20, total);
+    rotulo(band, nomeViagens, QStringLiteral("Viagens:"), colX(cPecuarista), top, 11, total);
+    soma(band, nome(nomes.viagens), QString(), reset, colX(cPecuarista) + 11, top, 14, total, F0,
+         CalcKind::Count);
+    const struct {
+        const char* nome;
+        Col coluna;
+        const QString& formato;
+    } somas[] = {
+        {nomes.machos, cM, F0},       {nomes.femeas, cF, F0},    {nomes.transportados, cTransp, F0},
+        {nomes.cabecas, cCabNeg, F0}, {nomes.frete, cValor, F2},
+    };
+    for (const auto& s : somas)
+        soma(band, nome(s.nome), QString::fromLatin1(colunas[s.coluna].campo), reset,
+             colX(s.coluna), top, colW(s.coluna), total, s.formato);
+    variavel(band, nome(nomes.freteCabeca), colX(cPorCab), top, colW(cPorCab), total, F2);
 }
 
 }  // namespace
@@ -182,10 +75,27 @@ void RelFreteCompra::montaLayout() {
     r.settings.documentName = QStringLiteral("Report");
     // Separators follow the process locale (settings.locale unset); dates take the library's
     // short date under every locale.
-    const double largura = r.bodyWidth();
 
-    // Page header.
-    Band& ph = r.pageHeader;
+    montaCabecalhoPagina();
+    Group& transportadora = montaGrupoTransportadora();
+    montaDetalhe();
+    montaRodapeTransportadora(transportadora);
+    montaResumo();
+    montaRodapePagina();
+
+    // Page-break rule.
+    r.addRule(QStringLiteral("ppRuleQuebraPagina"), r.pageHeader, [](Report& report) {
+        if (Group* carrier = report.group(QStringLiteral("Group2")))
+            carrier->newPage = isS(report.fieldValue(QStringLiteral("P_QUEBRA_PAGINA")));
+    });
+    r.beforePrint = [this](Report&) { Rpt_RelatorioBeforePrint(); };
+}
+
+// Logo, title, the parameters and the column headings, with the framed "KM" and "Quantidade"
+// groups and the yellow freight one.
+void RelFreteCompra::montaCabecalhoPagina() {
+    const double largura = Rpt_Relatorio.bodyWidth();
+    Band& ph = Rpt_Relatorio.pageHeader;
     ph.height = 39.7;
     auto& logo = ph.add<Image>(QStringLiteral("ppLogo"));
     logo.setGeometry(0, 0, 42.9, 15.3);
@@ -209,7 +119,6 @@ void RelFreteCompra::montaLayout() {
     rotulo(ph, QStringLiteral("ppLabel12"), QString(), capW + 1.5, 24.6, 60, fonte(8, true, true));
     linha(ph, QStringLiteral("ppLinhaTitulos1"), 0, 28.6, largura);
 
-    // Column headings, with the framed "KM" and "Quantidade" groups and the yellow freight one.
     const double grupoTop = 29.4, tituloTop = 33.2;
     const FontSpec titulo = fonte(7, true);
     auto grupo = [&](const QString& name, const QString& caption, int first, int last) {
@@ -228,9 +137,13 @@ void RelFreteCompra::montaLayout() {
                c.direita || i == cNF ? HAlign::Right : HAlign::Left);
     }
     linha(ph, QStringLiteral("ppLinhaTitulos2"), 0, 37.6, largura);
+}
 
-    // Carrier group.
-    Group& g = r.addGroup(QStringLiteral("Group2"), QStringLiteral("NOME_TRANSPORTADORA"));
+// The carrier group's header: name and phone, and the carrier's bookmark in the PDF's outline
+// (name and public code, at its first page).
+Group& RelFreteCompra::montaGrupoTransportadora() {
+    Group& g =
+        Rpt_Relatorio.addGroup(QStringLiteral("Group2"), QStringLiteral("NOME_TRANSPORTADORA"));
     g.header.name = QStringLiteral("ppGroupHeaderBand2");
     g.header.height = 5.2;
     rotulo(g.header, QStringLiteral("ppLabelGrupoTransportadora"),
@@ -239,15 +152,17 @@ void RelFreteCompra::montaLayout() {
     rotulo(g.header, QStringLiteral("ppLabelTelefone"), QStringLiteral("Telefone:"), 150, 1, 15,
            fonte(8, true));
     campo(g.header, QStringLiteral("FONE"), nullptr, 165.5, 1, 50, fonte(8, true));
-    // The PDF's outline: each carrier by name and public code at its first page.
     g.header.bookmark = [this] {
         return QStringLiteral("%1 (%2)").arg(
             Rpt_Relatorio.fieldValue(QStringLiteral("NOME_TRANSPORTADORA")).toString(),
             text::formatValue(Rpt_Relatorio.fieldValue(QStringLiteral("CODIGO_TRANSPORTADORA"))));
     };
+    return g;
+}
 
-    // Detail: 6 pt fields of fixed width that clip their text.
-    Band& d = r.detail;
+// One trip a line: 6 pt fields of fixed width that clip their text.
+void RelFreteCompra::montaDetalhe() {
+    Band& d = Rpt_Relatorio.detail;
     d.height = 2.9;
     for (int i = 0; i < int(colunas.size()); ++i) {
         const Coluna& c = colunas[i];
@@ -257,88 +172,83 @@ void RelFreteCompra::montaLayout() {
         t.blankWhenZero = c.brancoSeZero;
         if (i == cValor) t.background = kAmareloClaro;
     }
+}
 
-    // Carrier footer: subtotals, freight per head, the entries sub-report.
-    Band& gf = g.footer;
+// The carrier's subtotals and freight per head, then its manual entries.
+void RelFreteCompra::montaRodapeTransportadora(Group& transportadora) {
+    const double largura = Rpt_Relatorio.bodyWidth();
+    Band& gf = transportadora.footer;
     gf.name = QStringLiteral("ppGroupFooterBand2");
     gf.height = 5.6;
-    const FontSpec total = fonte(7, true);
-    const QString grupo2 = QStringLiteral("Group2");
     linha(gf, QStringLiteral("ppLinhaSubTotal"), 0, 0.3, largura);
-    rotulo(gf, QStringLiteral("ppLabelSubTotal"), QStringLiteral("Sub-total:"), 0, 1.2, 20, total);
-    rotulo(gf, QStringLiteral("ppLabelViagensTransportadora"), QStringLiteral("Viagens:"),
-           colX(cPecuarista), 1.2, 11, total);
-    soma(gf, QStringLiteral("ppDBCalcViagensTransportadora"), QString(), grupo2,
-         colX(cPecuarista) + 11, 1.2, 14, total, F0, CalcKind::Count);
-    soma(gf, QStringLiteral("ppDBCalcMachosTransportadora"), QStringLiteral("QUANTIDADE_MACHOS"),
-         grupo2, colX(cM), 1.2, colW(cM), total, F0);
-    soma(gf, QStringLiteral("ppDBCalcFemeasTransportadora"), QStringLiteral("QUANTIDADE_FEMEAS"),
-         grupo2, colX(cF), 1.2, colW(cF), total, F0);
-    soma(gf, QStringLiteral("ppDBCalcTotalTransportadora"), QStringLiteral("QUANTIDADE_TOTAL"),
-         grupo2, colX(cTransp), 1.2, colW(cTransp), total, F0);
-    soma(gf, QStringLiteral("ppDBCalcTotalCabecasTransportadora"),
-         QStringLiteral("CABECAS_NEGOCIADA"), grupo2, colX(cCabNeg), 1.2, colW(cCabNeg), total, F0);
-    soma(gf, QStringLiteral("ppDBCalcTotalFreteTransportadora"), QStringLiteral("VALOR_FRETE"),
-         grupo2, colX(cValor), 1.2, colW(cValor), total, F2);
-    variavel(gf, QStringLiteral("ppVariable1"), colX(cPorCab), 1.2, colW(cPorCab), total, F2);
-
+    linhaDeSomas(
+        gf, QStringLiteral("Sub-total:"), QStringLiteral("ppLabelSubTotal"),
+        QStringLiteral("ppLabelViagensTransportadora"),
+        {"ppDBCalcViagensTransportadora", "ppDBCalcMachosTransportadora",
+         "ppDBCalcFemeasTransportadora", "ppDBCalcTotalTransportadora",
+         "ppDBCalcTotalCabecasTransportadora", "ppDBCalcTotalFreteTransportadora", "ppVariable1"},
+        QStringLiteral("Group2"), 1.2);
     auto& entradas = gf.add<SubReport>(QStringLiteral("ppSubReport3"));
     entradas.setGeometry(0, 5.6, largura, 12);
-    {
-        Report& e = entradas.child();
-        e.name = QStringLiteral("ppChildReport3");
-        e.pipeline = &Descontos;
-        const double xData = 4, xNome = 24, xValor = 96, wValor = 24, xObs = 124;
-        Band& t = e.title;
-        t.height = 10.6;
-        rotulo(t, QStringLiteral("ppLabelLancamentos"), QStringLiteral("Lançamentos Avulsos"),
-               xData, 0.8, 80, fonte(10, true));
-        linha(t, QStringLiteral("ppLinhaLancamentos1"), xData, 5.8, 250);
-        const FontSpec h = fonte(8, true);
-        rotulo(t, QStringLiteral("ppLabelLancData"), QStringLiteral("Data"), xData, 6.5, 18, h);
-        rotulo(t, QStringLiteral("ppLabelLancDescricao"), QStringLiteral("Descricao"), xNome, 6.5,
-               70, h);
-        rotulo(t, QStringLiteral("ppLabelLancValor"), QStringLiteral("Valor"), xValor, 6.5, wValor,
-               h, HAlign::Right);
-        rotulo(t, QStringLiteral("ppLabelLancObservacao"), QStringLiteral("Observação"), xObs, 6.5,
-               130, h);
-        linha(t, QStringLiteral("ppLinhaLancamentos2"), xData, 10.2, 250);
-
-        Band& ed = e.detail;
-        ed.height = 3.9;
-        campo(ed, QStringLiteral("DATA"), &Descontos, xData, 0.3, 18, fonte(8), HAlign::Left,
-              QStringLiteral("dd/mm/yyyy"));
-        campo(ed, QStringLiteral("NOME"), &Descontos, xNome, 0.3, 70, fonte(8));
-        campo(ed, QStringLiteral("VALOR"), &Descontos, xValor, 0.3, wValor, fonte(8), HAlign::Right,
-              F2);
-        auto& obs = ed.add<Memo>(QStringLiteral("OBSERVACAO"));
-        obs.field = QStringLiteral("OBSERVACAO");
-        obs.pipeline = &Descontos;
-        obs.font = fonte(8);
-        obs.setGeometry(xObs, 0.3, 130, altura(8));
-
-        Band& es = e.summary;
-        es.name = QStringLiteral("ppSummaryBand3");
-        es.height = 11;
-        linha(es, QStringLiteral("ppLinhaLancamentos3"), xData, 0.3, xValor + wValor - xData);
-        auto& somaValor =
-            soma(es, QStringLiteral("ppDBCalcValorDescontos"), QStringLiteral("VALOR"), QString(),
-                 xValor - 6, 1.0, wValor + 6, fonte(9), F2);
-        linha(es, QStringLiteral("ppLinhaLiquido"), xValor - 6, 5.4, wValor + 6);
-        rotulo(es, QStringLiteral("ppLabelValorLiquido"), QStringLiteral("Valor Líquido"),
-               xValor - 36, 6.0, 28, fonte(9, true), HAlign::Right);
-        auto& liquido = variavel(es, QStringLiteral("ppVariable3"), xValor - 6, 6.2, wValor + 6,
-                                 fonte(8, true), F2);
-        // Net-value rule: the entries plus the closing carrier's freight total.
-        e.addRule(QStringLiteral("ppRuleValorLiquido"), es, [&somaValor, &liquido, this](Report&) {
-            liquido.value =
-                somaValor.value() +
-                Rpt_Relatorio.fieldValue(QStringLiteral("FRETE_TRANSPORTADORA")).toDouble();
-        });
-    }
+    montaLancamentos(entradas.child());
     gf.beforePrint = [this](Band&) { ppGroupFooterBand2BeforePrint(); };
+}
 
-    // Summary: overall totals, then the targets and the analysis side by side.
+// "Lançamentos Avulsos": the carrier's entries in the period, their sum and the net value.
+void RelFreteCompra::montaLancamentos(Report& e) {
+    e.name = QStringLiteral("ppChildReport3");
+    e.pipeline = &Descontos;
+    const double xData = 4, xNome = 24, xValor = 96, wValor = 24, xObs = 124;
+    Band& t = e.title;
+    t.height = 10.6;
+    rotulo(t, QStringLiteral("ppLabelLancamentos"), QStringLiteral("Lançamentos Avulsos"), xData,
+           0.8, 80, fonte(10, true));
+    linha(t, QStringLiteral("ppLinhaLancamentos1"), xData, 5.8, 250);
+    const FontSpec h = fonte(8, true);
+    rotulo(t, QStringLiteral("ppLabelLancData"), QStringLiteral("Data"), xData, 6.5, 18, h);
+    rotulo(t, QStringLiteral("ppLabelLancDescricao"), QStringLiteral("Descricao"), xNome, 6.5, 70,
+           h);
+    rotulo(t, QStringLiteral("ppLabelLancValor"), QStringLiteral("Valor"), xValor, 6.5, wValor, h,
+           HAlign::Right);
+    rotulo(t, QStringLiteral("ppLabelLancObservacao"), QStringLiteral("Observação"), xObs, 6.5, 130,
+           h);
+    linha(t, QStringLiteral("ppLinhaLancamentos2"), xData, 10.2, 250);
+
+    Band& ed = e.detail;
+    ed.height = 3.9;
+    campo(ed, QStringLiteral("DATA"), &Descontos, xData, 0.3, 18, fonte(8), HAlign::Left,
+          QStringLiteral("dd/mm/yyyy"));
+    campo(ed, QStringLiteral("NOME"), &Descontos, xNome, 0.3, 70, fonte(8));
+    campo(ed, QStringLiteral("VALOR"), &Descontos, xValor, 0.3, wValor, fonte(8), HAlign::Right,
+          F2);
+    auto& obs = ed.add<Memo>(QStringLiteral("OBSERVACAO"));
+    obs.field = QStringLiteral("OBSERVACAO");
+    obs.pipeline = &Descontos;
+    obs.font = fonte(8);
+    obs.setGeometry(xObs, 0.3, 130, altura(8));
+
+    Band& es = e.summary;
+    es.name = QStringLiteral("ppSummaryBand3");
+    es.height = 11;
+    linha(es, QStringLiteral("ppLinhaLancamentos3"), xData, 0.3, xValor + wValor - xData);
+    auto& somaValor = soma(es, QStringLiteral("ppDBCalcValorDescontos"), QStringLiteral("VALOR"),
+                           QString(), xValor - 6, 1.0, wValor + 6, fonte(9), F2);
+    linha(es, QStringLiteral("ppLinhaLiquido"), xValor - 6, 5.4, wValor + 6);
+    rotulo(es, QStringLiteral("ppLabelValorLiquido"), QStringLiteral("Valor Líquido"), xValor - 36,
+           6.0, 28, fonte(9, true), HAlign::Right);
+    auto& liquido = variavel(es, QStringLiteral("ppVariable3"), xValor - 6, 6.2, wValor + 6,
+                             fonte(8, true), F2);
+    // Net-value rule: the entries plus the closing carrier's freight total.
+    e.addRule(QStringLiteral("ppRuleValorLiquido"), es, [&somaValor, &liquido, this](Report&) {
+        liquido.value = somaValor.value() +
+                        Rpt_Relatorio.fieldValue(QStringLiteral("FRETE_TRANSPORTADORA")).toDouble();
+    });
+}
+
+// The report's totals, then "Metas" and the analysis side by side, shown with "Imprimir Resumo".
+void RelFreteCompra::montaResumo() {
+    Report& r = Rpt_Relatorio;
+    const double largura = r.bodyWidth();
     Band& s = r.summary;
     s.name = QStringLiteral("ppSummaryBand1");
     s.height = 8;
@@ -347,22 +257,12 @@ void RelFreteCompra::montaLayout() {
                                          : QStringLiteral("Totais");
     };
     linha(s, QStringLiteral("ppLinhaTotal1"), 0, 0.5, largura);
-    rotulo(s, QStringLiteral("ppLabelTotal"), QStringLiteral("Total:"), 0, 1.4, 20, total);
-    rotulo(s, QStringLiteral("ppLabelViagensTotal"), QStringLiteral("Viagens:"), colX(cPecuarista),
-           1.4, 11, total);
-    soma(s, QStringLiteral("ppDBCalcViagensTotal"), QString(), QString(), colX(cPecuarista) + 11,
-         1.4, 14, total, F0, CalcKind::Count);
-    soma(s, QStringLiteral("ppDBCalcMachosTotal"), QStringLiteral("QUANTIDADE_MACHOS"), QString(),
-         colX(cM), 1.4, colW(cM), total, F0);
-    soma(s, QStringLiteral("ppDBCalcFemeasTotal"), QStringLiteral("QUANTIDADE_FEMEAS"), QString(),
-         colX(cF), 1.4, colW(cF), total, F0);
-    soma(s, QStringLiteral("ppDBCalcTransportadosTotal"), QStringLiteral("QUANTIDADE_TOTAL"),
-         QString(), colX(cTransp), 1.4, colW(cTransp), total, F0);
-    soma(s, QStringLiteral("ppDBCalcTotalCabecasTotal"), QStringLiteral("CABECAS_NEGOCIADA"),
-         QString(), colX(cCabNeg), 1.4, colW(cCabNeg), total, F0);
-    soma(s, QStringLiteral("ppDBCalcTotalFreteTotal"), QStringLiteral("VALOR_FRETE"), QString(),
-         colX(cValor), 1.4, colW(cValor), total, F2);
-    variavel(s, QStringLiteral("ppVariable2"), colX(cPorCab), 1.4, colW(cPorCab), total, F2);
+    linhaDeSomas(s, QStringLiteral("Total:"), QStringLiteral("ppLabelTotal"),
+                 QStringLiteral("ppLabelViagensTotal"),
+                 {"ppDBCalcViagensTotal", "ppDBCalcMachosTotal", "ppDBCalcFemeasTotal",
+                  "ppDBCalcTransportadosTotal", "ppDBCalcTotalCabecasTotal",
+                  "ppDBCalcTotalFreteTotal", "ppVariable2"},
+                 QString(), 1.4);
     linha(s, QStringLiteral("ppLinhaTotal2"), 0, 5.2, largura);
 
     const double larguraMetas = 72, xAnalise = larguraMetas + 5;
@@ -370,101 +270,16 @@ void RelFreteCompra::montaLayout() {
     regiao1.setGeometry(0, 7, larguraMetas, 20);
     auto& metas = regiao1.add<SubReport>(QStringLiteral("ppSubReport1"));
     metas.setGeometry(0, 0, larguraMetas, 20);
-    {
-        Report& m = metas.child();
-        m.name = QStringLiteral("ppChildReport1");
-        m.pipeline = &Metas;
-        Band& t = m.title;
-        t.height = 14.2;
-        rotulo(t, QStringLiteral("ppLabelMetas"), QStringLiteral("Metas"), 0, 0.8, 60,
-               fonte(10, true));
-        linha(t, QStringLiteral("ppLinhaMetas1"), 0, 9.4, 70);
-        const FontSpec h = fonte(8, true);
-        rotulo(t, QStringLiteral("ppLabelMetasTipo"), QStringLiteral("Tipo de Frota"), 0, 10.0, 38,
-               h);
-        rotulo(t, QStringLiteral("ppLabelMetasMachos"), QStringLiteral("Machos"), 40, 10.0, 14, h,
-               HAlign::Right);
-        rotulo(t, QStringLiteral("ppLabelMetasFemeas"), QStringLiteral("Fêmeas"), 56, 10.0, 14, h,
-               HAlign::Right);
-        linha(t, QStringLiteral("ppLinhaMetas2"), 0, 13.8, 70);
-        Band& md = m.detail;
-        md.height = 3.9;
-        campo(md, QStringLiteral("DESCRICAO"), &Metas, 0, 0.3, 38, fonte(8));
-        campo(md, QStringLiteral("QUANTIDADE_MACHO"), &Metas, 40, 0.3, 14, fonte(8), HAlign::Right);
-        campo(md, QStringLiteral("QUANTIDADE_FEMEA"), &Metas, 56, 0.3, 14, fonte(8), HAlign::Right);
-    }
+    montaMetas(metas.child());
 
     const double larguraAnalise = largura - xAnalise;
     auto& regiao2 = s.add<Region>(QStringLiteral("ppRegion2"));
     regiao2.setGeometry(xAnalise, 7, larguraAnalise, 20);
     auto& analise = regiao2.add<SubReport>(QStringLiteral("ppSubReport2"));
     analise.setGeometry(0, 0, larguraAnalise, 20);
-    {
-        Report& a = analise.child();
-        a.name = QStringLiteral("ppChildReport2");
-        a.pipeline = &Resumo;
-        struct ColunaAnalise {
-            const char* titulo;
-            const char* campo;
-            double largura;
-            const QString* formato;
-        };
-        const ColunaAnalise cols[] = {
-            {"Tipo", "TIPO_FROTA", 36, nullptr},    {"Viagens", "VIAGENS", 13, &F0},
-            {"Valor", "VALOR_TOTAL", 22, &F2},      {"M", "QUANTIDADE_MACHOS", 13, &F0},
-            {"F", "QUANTIDADE_FEMEAS", 13, &F0},    {"Transp.", "QUANTIDADE_TOTAL", 14, &F0},
-            {"Neg.", "CABECAS_NEGOCIADA", 14, &F0}, {"Real", "MEDIA_REAL", 12, &F2},
-            {"Pond", "MEDIA_PONDERADA", 12, &F2},   {"R$ / Cb", "FRETE_CABECA", 14, &F2},
-            {"Resultado", "RESULTADO", 22, &F2P},
-        };
-        std::vector<double> xs;
-        double x = 0;
-        for (const auto& c : cols) {
-            xs.push_back(x);
-            x += c.largura + kEspaco;
-        }
-        const double fim = x - kEspaco;
-        Band& t = a.title;
-        t.height = 14.2;
-        rotulo(t, QStringLiteral("ppLabelAnalise"), QStringLiteral("Análise por Tipo de Frota"), 0,
-               0.8, 100, fonte(10, true));
-        const FontSpec h = fonte(8, true);
-        auto grupoAnalise = [&](const QString& name, const QString& caption, int first, int last,
-                                QColor fill) {
-            const double gx = xs[first] - 0.6, gw = xs[last] + cols[last].largura - xs[first] + 1.2;
-            moldura(t, name + QStringLiteral("Moldura"), gx, 5.4, gw, 8.0, fill);
-            rotulo(t, name, caption, gx, 5.8, gw, h, HAlign::Center);
-        };
-        grupoAnalise(QStringLiteral("ppLabelAnaliseQuantidade"), QStringLiteral("Quantidade"), 3, 5,
-                     QColor());
-        grupoAnalise(QStringLiteral("ppLabelMedia"), QStringLiteral("Média"), 7, 8, kAmareloClaro);
-        linha(t, QStringLiteral("ppLinhaAnalise1"), 0, 9.4, fim);
-        Band& ad = a.detail;
-        ad.height = 3.9;
-        for (size_t i = 0; i < std::size(cols); ++i) {
-            const auto& c = cols[i];
-            const HAlign align = c.formato ? HAlign::Right : HAlign::Left;
-            rotulo(t, QStringLiteral("ppTituloAnalise") + QString::number(i),
-                   QString::fromUtf8(c.titulo), xs[i], 10.0, c.largura, h, align);
-            auto& v = campo(ad, QString::fromLatin1(c.campo), &Resumo, xs[i], 0.3, c.largura,
-                            fonte(8), align, c.formato ? *c.formato : QString());
-            if (i == 0) v.autoSize = true;
-        }
-        linha(t, QStringLiteral("ppLinhaAnalise2"), 0, 13.8, fim);
-        Band& as = a.summary;
-        as.name = QStringLiteral("ppSummaryBand2");
-        as.height = 5;
-        const size_t ultimo = std::size(cols) - 1;
-        linha(as, QStringLiteral("ppLinhaResultado"), xs[ultimo], 0.4, cols[ultimo].largura);
-        auto& resultado =
-            soma(as, QStringLiteral("ppDBCalcResultado"), QStringLiteral("RESULTADO"), QString(),
-                 xs[ultimo] - 6, 1.0, cols[ultimo].largura + 6, fonte(8, true), F2P);
-        // Result-colour rule.
-        a.addRule(QStringLiteral("ppRuleResultado"), as, [&resultado](Report&) {
-            resultado.color = resultado.value() < 0 ? QColor(Qt::red) : QColor(Qt::black);
-        });
-    }
+    montaAnalise(analise.child());
     analise.onPrint = [this](SubReport&) { ppSubReport2Print(); };
+
     s.beforePrint = [this](Band&) { ppSummaryBand1BeforePrint(); };
     // Summary-visibility rule.
     r.addRule(QStringLiteral("ppRuleResumo"), s, [&regiao1, &regiao2](Report& report) {
@@ -472,9 +287,100 @@ void RelFreteCompra::montaLayout() {
         regiao1.visible = visivel;
         regiao2.visible = visivel;
     });
+}
 
-    // Page footer.
-    Band& pf = r.pageFooter;
+// "Metas": the target heads per fleet type.
+void RelFreteCompra::montaMetas(Report& m) {
+    m.name = QStringLiteral("ppChildReport1");
+    m.pipeline = &Metas;
+    Band& t = m.title;
+    t.height = 14.2;
+    rotulo(t, QStringLiteral("ppLabelMetas"), QStringLiteral("Metas"), 0, 0.8, 60, fonte(10, true));
+    linha(t, QStringLiteral("ppLinhaMetas1"), 0, 9.4, 70);
+    const FontSpec h = fonte(8, true);
+    rotulo(t, QStringLiteral("ppLabelMetasTipo"), QStringLiteral("Tipo de Frota"), 0, 10.0, 38, h);
+    rotulo(t, QStringLiteral("ppLabelMetasMachos"), QStringLiteral("Machos"), 40, 10.0, 14, h,
+           HAlign::Right);
+    rotulo(t, QStringLiteral("ppLabelMetasFemeas"), QStringLiteral("Fêmeas"), 56, 10.0, 14, h,
+           HAlign::Right);
+    linha(t, QStringLiteral("ppLinhaMetas2"), 0, 13.8, 70);
+    Band& md = m.detail;
+    md.height = 3.9;
+    campo(md, QStringLiteral("DESCRICAO"), &Metas, 0, 0.3, 38, fonte(8));
+    campo(md, QStringLiteral("QUANTIDADE_MACHO"), &Metas, 40, 0.3, 14, fonte(8), HAlign::Right);
+    campo(md, QStringLiteral("QUANTIDADE_FEMEA"), &Metas, 56, 0.3, 14, fonte(8), HAlign::Right);
+}
+
+// "Análise por Tipo de Frota": a line per fleet type and the result's total, red when negative.
+void RelFreteCompra::montaAnalise(Report& a) {
+    a.name = QStringLiteral("ppChildReport2");
+    a.pipeline = &Resumo;
+    struct ColunaAnalise {
+        const char* titulo;
+        const char* campo;
+        double largura;
+        const QString* formato;
+    };
+    const ColunaAnalise cols[] = {
+        {"Tipo", "TIPO_FROTA", 36, nullptr},    {"Viagens", "VIAGENS", 13, &F0},
+        {"Valor", "VALOR_TOTAL", 22, &F2},      {"M", "QUANTIDADE_MACHOS", 13, &F0},
+        {"F", "QUANTIDADE_FEMEAS", 13, &F0},    {"Transp.", "QUANTIDADE_TOTAL", 14, &F0},
+        {"Neg.", "CABECAS_NEGOCIADA", 14, &F0}, {"Real", "MEDIA_REAL", 12, &F2},
+        {"Pond", "MEDIA_PONDERADA", 12, &F2},   {"R$ / Cb", "FRETE_CABECA", 14, &F2},
+        {"Resultado", "RESULTADO", 22, &F2P},
+    };
+    std::vector<double> xs;
+    double x = 0;
+    for (const auto& c : cols) {
+        xs.push_back(x);
+        x += c.largura + kEspaco;
+    }
+    const double fim = x - kEspaco;
+    Band& t = a.title;
+    t.height = 14.2;
+    rotulo(t, QStringLiteral("ppLabelAnalise"), QStringLiteral("Análise por Tipo de Frota"), 0, 0.8,
+           100, fonte(10, true));
+    const FontSpec h = fonte(8, true);
+    auto grupoAnalise = [&](const QString& name, const QString& caption, int first, int last,
+                            QColor fill) {
+        const double gx = xs[first] - 0.6, gw = xs[last] + cols[last].largura - xs[first] + 1.2;
+        moldura(t, name + QStringLiteral("Moldura"), gx, 5.4, gw, 8.0, fill);
+        rotulo(t, name, caption, gx, 5.8, gw, h, HAlign::Center);
+    };
+    grupoAnalise(QStringLiteral("ppLabelAnaliseQuantidade"), QStringLiteral("Quantidade"), 3, 5,
+                 QColor());
+    grupoAnalise(QStringLiteral("ppLabelMedia"), QStringLiteral("Média"), 7, 8, kAmareloClaro);
+    linha(t, QStringLiteral("ppLinhaAnalise1"), 0, 9.4, fim);
+    Band& ad = a.detail;
+    ad.height = 3.9;
+    for (size_t i = 0; i < std::size(cols); ++i) {
+        const auto& c = cols[i];
+        const HAlign align = c.formato ? HAlign::Right : HAlign::Left;
+        rotulo(t, QStringLiteral("ppTituloAnalise") + QString::number(i),
+               QString::fromUtf8(c.titulo), xs[i], 10.0, c.largura, h, align);
+        auto& v = campo(ad, QString::fromLatin1(c.campo), &Resumo, xs[i], 0.3, c.largura, fonte(8),
+                        align, c.formato ? *c.formato : QString());
+        if (i == 0) v.autoSize = true;
+    }
+    linha(t, QStringLiteral("ppLinhaAnalise2"), 0, 13.8, fim);
+    Band& as = a.summary;
+    as.name = QStringLiteral("ppSummaryBand2");
+    as.height = 5;
+    const size_t ultimo = std::size(cols) - 1;
+    linha(as, QStringLiteral("ppLinhaResultado"), xs[ultimo], 0.4, cols[ultimo].largura);
+    auto& resultado =
+        soma(as, QStringLiteral("ppDBCalcResultado"), QStringLiteral("RESULTADO"), QString(),
+             xs[ultimo] - 6, 1.0, cols[ultimo].largura + 6, fonte(8, true), F2P);
+    // Result-colour rule.
+    a.addRule(QStringLiteral("ppRuleResultado"), as, [&resultado](Report&) {
+        resultado.color = resultado.value() < 0 ? QColor(Qt::red) : QColor(Qt::black);
+    });
+}
+
+// The software's name, the user, the print time and the page.
+void RelFreteCompra::montaRodapePagina() {
+    const double largura = Rpt_Relatorio.bodyWidth();
+    Band& pf = Rpt_Relatorio.pageFooter;
     pf.height = 5.2;
     linha(pf, QStringLiteral("ppLinhaRodape"), 0, 0.4, largura);
     const FontSpec rodape = fonte(8);
@@ -493,14 +399,6 @@ void RelFreteCompra::montaLayout() {
     pagina.font = rodape;
     pagina.alignment = HAlign::Right;
     pagina.setGeometry(largura - 50, 1.2, 50, altura(8));
-
-    // Page-break rule.
-    r.addRule(QStringLiteral("ppRuleQuebraPagina"), ph, [](Report& report) {
-        if (Group* carrier = report.group(QStringLiteral("Group2")))
-            carrier->newPage = isS(report.fieldValue(QStringLiteral("P_QUEBRA_PAGINA")));
-    });
-
-    r.beforePrint = [this](Report&) { Rpt_RelatorioBeforePrint(); };
 }
 
 void RelFreteCompra::Rpt_RelatorioBeforePrint() {
