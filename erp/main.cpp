@@ -14,11 +14,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "HostConnection.h"
-#include "HostOptions.h"
-#include "InterruptSignals.h"
-#include "MainWindow.h"
-#include "PluginLibrary.h"
+#include "host_connection.h"
+#include "host_options.h"
+#include "interrupt_signals.h"
+#include "main_window.h"
+#include "plugin_library.h"
 #include "server/embedded_server.h"
 
 namespace {

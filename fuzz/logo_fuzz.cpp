@@ -2,7 +2,7 @@
 // converts to the form the PDF writer stores.
 #include <QImage>
 
-#include "data/QueryHelpers.h"
+#include "data/query_helpers.h"
 #include "fuzz_support.h"
 #include "gui_application.h"
 

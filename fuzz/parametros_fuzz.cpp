@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "fuzz_support.h"
-#include "host/BatchRequest.h"
+#include "host/batch_request.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);

@@ -3,7 +3,7 @@
 // or column name, the word stays one string literal and the name one quoted identifier at the
 // end of the statement; nothing of either becomes SQL.
 #include "fuzz_support.h"
-#include "lookup/C_PesquisaGlobalBase.h"
+#include "lookup/global_search_base.h"
 #include "sql_tail.h"
 
 using namespace db::dialect;

@@ -6,7 +6,7 @@
 #include "forms/C_Consult_Form5.h"
 #include "fuzz_support.h"
 #include "lookup/C_PesquisaGlobal.h"
-#include "lookup/C_PesquisaGlobalBase.h"
+#include "lookup/global_search_base.h"
 #include "sql_tail.h"
 
 using fuzz::endsInOrderBy;

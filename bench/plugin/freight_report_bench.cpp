@@ -18,14 +18,14 @@
 #include <cstdio>
 #include <vector>
 
-#include "HostConnection.h"
-#include "HostOptions.h"
-#include "host/Exports.h"
-#include "host/LibraryLifecycle.h"
+#include "host/exports.h"
+#include "host/library_lifecycle.h"
+#include "host_connection.h"
+#include "host_options.h"
 #include "report/generator.h"
 #include "report/output.h"
-#include "reports/freight_purchase/Rel_Frete_Compra_Dados.h"
-#include "reports/freight_purchase/Statements.h"
+#include "reports/freight_purchase/freight_report.h"
+#include "reports/freight_purchase/statements.h"
 #include "server/embedded_server.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <ctime>
 
 #include "db/db.h"
-#include "host/Exports.h"
+#include "host/exports.h"
 
 namespace {
 

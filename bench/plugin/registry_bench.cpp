@@ -13,7 +13,7 @@
 #include <fstream>
 #include <vector>
 
-#include "ModuleStartup.h"
+#include "module_startup.h"
 #include "soap/framework.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QLocale>
 #include <QtGlobal>
 
-#include "data/DeploymentSettings.h"
+#include "data/deployment_settings.h"
 #include "i18n/pack_texts.h"
 #include "ui/application.h"
 

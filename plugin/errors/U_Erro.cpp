@@ -12,7 +12,7 @@
 #include <QScreen>
 
 #include "db/db.h"
-#include "errors/InconsistencyWindow.h"
+#include "errors/inconsistency_window.h"
 #include "ui/application.h"
 #include "ui/event_binding.h"
 #include "ui/interaction.h"

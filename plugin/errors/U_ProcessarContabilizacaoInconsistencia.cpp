@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "data/QueryHelpers.h"
+#include "data/query_helpers.h"
 #include "report/print.h"
 #include "text/format.h"
 #include "ui/data_grid.h"

@@ -4,7 +4,7 @@
 #include <QScopeGuard>
 #include <cmath>
 
-#include "data/QueryHelpers.h"
+#include "data/query_helpers.h"
 #include "db/db.h"
 #include "ui/form.h"
 #include "ui/interaction.h"

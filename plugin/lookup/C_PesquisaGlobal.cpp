@@ -12,7 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "lookup/C_PesquisaGlobalBase.h"
+#include "lookup/global_search_base.h"
 #include "ui/data_grid.h"
 #include "ui/event_binding.h"
 #include "ui/interaction.h"

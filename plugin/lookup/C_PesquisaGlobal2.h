@@ -5,7 +5,7 @@
 
 #include <QPointer>
 
-#include "lookup/C_PesquisaGlobalBase.h"
+#include "lookup/global_search_base.h"
 
 class TF_PesquisaGlobal2 : public TF_PesquisaGlobalBase {
     Q_OBJECT

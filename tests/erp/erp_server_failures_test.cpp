@@ -11,13 +11,13 @@
 #include <QTest>
 #include <optional>
 
-#include "HostConnection.h"
 #include "artefacts.h"
 #include "db/fault_injection.h"
 #include "errors/U_Erro.h"
 #include "forms/U_Preview.h"
-#include "host/Exports.h"
-#include "host/LibraryLifecycle.h"
+#include "host/exports.h"
+#include "host/library_lifecycle.h"
+#include "host_connection.h"
 #include "pg_cluster.h"
 #include "plugin_fixture.h"
 #include "process_census.h"

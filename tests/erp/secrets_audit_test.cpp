@@ -22,10 +22,10 @@
 #include <cstdio>
 #include <optional>
 
-#include "HostConnection.h"
 #include "errors/U_Erro.h"
-#include "host/Exports.h"
-#include "host/LibraryLifecycle.h"
+#include "host/exports.h"
+#include "host/library_lifecycle.h"
+#include "host_connection.h"
 #include "plugin_fixture.h"
 #include "reports/freight_purchase/U_Rel_Frete_Compra.h"
 #include "scoped_env.h"

@@ -14,7 +14,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "host/Exports.h"
+#include "host/exports.h"
 
 namespace testsupport {
 

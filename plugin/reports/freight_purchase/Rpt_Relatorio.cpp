@@ -1,8 +1,8 @@
 // The layout "Fretes sobre Compras" (A4 landscape, Arial), band by band, its band handlers and
 // its rules. The detail columns are laid out once in `partes::colunas` and every heading, value
 // and total takes its box from there, so headings and values share their right edges.
-#include "data/QueryHelpers.h"
-#include "reports/freight_purchase/Rel_Frete_Compra_Dados.h"
+#include "data/query_helpers.h"
+#include "reports/freight_purchase/freight_report.h"
 #include "reports/freight_purchase/layout_parts.h"
 #include "text/format.h"
 

@@ -8,7 +8,7 @@
 #include <QToolButton>
 
 #include "controls/NumEdit.h"
-#include "data/QueryHelpers.h"
+#include "data/query_helpers.h"
 #include "forms/U_Preview.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "report/print.h"

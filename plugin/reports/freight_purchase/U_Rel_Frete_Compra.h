@@ -7,7 +7,7 @@
 #include <QPointer>
 
 #include "forms/C_Print_Form5.h"
-#include "reports/freight_purchase/Rel_Frete_Compra_Dados.h"
+#include "reports/freight_purchase/freight_report.h"
 
 class QCheckBox;
 class QLabel;

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "data/DataModule_Library.h"
-#include "data/QueryHelpers.h"
+#include "data/query_helpers.h"
 #include "plugin_fixture.h"
 #include "scoped_env.h"
 #include "server/admin.h"

@@ -6,8 +6,8 @@
 #include <QFile>
 
 #include "db/statement_splitter.h"
-#include "host/Exports.h"
-#include "host/LibraryLifecycle.h"
+#include "host/exports.h"
+#include "host/library_lifecycle.h"
 #include "server/admin.h"
 #include "server/server_files.h"
 

@@ -1,4 +1,6 @@
 // The query helpers on the host's connection.
+#include "data/query_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -6,8 +8,7 @@
 #include <QImage>
 
 #include "data/DataModule_Library.h"
-#include "data/QueryHelpers.h"
-#include "host/Exports.h"
+#include "host/exports.h"
 #include "plugin_fixture.h"
 
 namespace {

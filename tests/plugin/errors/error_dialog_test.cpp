@@ -18,10 +18,10 @@
 
 #include "artefacts.h"
 #include "data/DataModule_Library.h"
-#include "errors/InconsistencyWindow.h"
 #include "errors/U_Erro.h"
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
-#include "host/Exports.h"
+#include "errors/inconsistency_window.h"
+#include "host/exports.h"
 #include "plugin_fixture.h"
 #include "report/document.h"
 #include "report/error.h"

@@ -15,7 +15,7 @@
 
 #include "artefacts.h"
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
-#include "host/Exports.h"
+#include "host/exports.h"
 #include "plugin_fixture.h"
 #include "report/generator.h"
 #include "report/print.h"

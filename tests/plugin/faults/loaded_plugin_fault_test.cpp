@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "db/fault_injection.h"
-#include "host/Exports.h"
+#include "host/exports.h"
 #include "plugin_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "db/db.h"
 #include "forms/C_Consult_Form5.h"
 #include "forms_test_support.h"
-#include "host/Exports.h"
+#include "host/exports.h"
 #include "plugin_fixture.h"
 
 namespace {

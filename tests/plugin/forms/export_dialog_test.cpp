@@ -13,7 +13,7 @@
 #include "forms/C_Print_Form5.h"
 #include "forms/U_RelatorioExportar.h"
 #include "forms_test_support.h"
-#include "host/Exports.h"
+#include "host/exports.h"
 #include "plugin_fixture.h"
 #include "report/layout.h"
 #include "ui/application.h"

@@ -1,6 +1,6 @@
 // The printable window's outputs: spreadsheets read back from their XML, PDF files, and the
 // spreadsheet opened on the desktop.
-#include "host/Exports.h"
+#include "host/exports.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "controls/NumEdit.h"
 #include "forms/C_Print_Form5.h"
 #include "forms/U_Preview.h"
-#include "host/PrintDialogHook.h"
+#include "host/print_dialog_hook.h"
 #include "plugin_fixture.h"
 #include "report/layout.h"
 #include "report/pipeline.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "db/db.h"
-#include "host/Exports.h"
+#include "host/exports.h"
 #include "server/admin.h"
 #include "server/embedded_server.h"
 

@@ -1,11 +1,11 @@
 // host::parametrosDe: the headless request as the report window's values, or a refusal.
+#include "host/batch_request.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <stdexcept>
-
-#include "host/BatchRequest.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "data/DataModule_Library.h"
 #include "errors/U_Erro.h"
-#include "host/Exports.h"
-#include "host/LibraryLifecycle.h"
+#include "host/exports.h"
+#include "host/library_lifecycle.h"
 #include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
-#include "host/Exports.h"
+#include "host/exports.h"
 #include "plugin_fixture.h"
 
 namespace {
@@ -76,7 +76,7 @@ TEST(HostPluginLoad, ErrorsOfAnEntryReachTheHost) {
 TEST(HostPluginLoad, WorksInAHostWithoutAQtApplication) {
     QTemporaryDir dir;
     QProcess host;
-    host.start(plugin_test::buildDir() + "/bin/bare_host", {pluginPath(), dir.filePath("server")});
+    host.start(plugin_test::buildDir() + "/tests-bin/bare_host", {pluginPath(), dir.filePath("server")});
     ASSERT_TRUE(host.waitForFinished(120000));
     EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();

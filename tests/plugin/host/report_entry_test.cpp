@@ -4,9 +4,9 @@
 #include <QApplication>
 #include <QPointer>
 
-#include "data/QueryHelpers.h"
+#include "data/query_helpers.h"
 #include "host/ExibeFormulario.h"
-#include "host/Exports.h"
+#include "host/exports.h"
 #include "plugin_fixture.h"
 #include "reports/freight_purchase/U_Rel_Frete_Compra.h"
 

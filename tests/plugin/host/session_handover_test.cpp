@@ -7,10 +7,10 @@
 #include <QFile>
 #include <QLabel>
 
-#include "HostConnection.h"
 #include "data/DataModule_Library.h"
 #include "db/driver.h"
-#include "host/Exports.h"
+#include "host/exports.h"
+#include "host_connection.h"
 #include "i18n/translator.h"
 #include "plugin_fixture.h"
 #include "reports/freight_purchase/U_Rel_Frete_Compra.h"

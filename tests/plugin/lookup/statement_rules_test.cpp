@@ -1,7 +1,7 @@
 // The statement rules of the word-search dialogs as pure functions over the query's lines.
 #include <gtest/gtest.h>
 
-#include "lookup/C_PesquisaGlobalBase.h"
+#include "lookup/global_search_base.h"
 
 namespace {
 

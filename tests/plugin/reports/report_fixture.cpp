@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-#include "host/Exports.h"
+#include "host/exports.h"
 #include "report/generator.h"
 
 namespace report_test {

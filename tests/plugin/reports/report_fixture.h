@@ -8,7 +8,7 @@
 
 #include "plugin_fixture.h"
 #include "report/document.h"
-#include "reports/freight_purchase/Rel_Frete_Compra_Dados.h"
+#include "reports/freight_purchase/freight_report.h"
 
 namespace report_test {
 

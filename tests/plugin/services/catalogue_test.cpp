@@ -4,9 +4,9 @@
 #include <set>
 #include <stdexcept>
 
-#include "ServiceModules.h"
 #include "UDeDadosParaJSON.h"
 #include "loaded_contracts.h"
+#include "service_modules.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ModuleStartup.h"
+#include "module_startup.h"
 #include "soap/framework.h"
 
 class LoadedContracts : public ::testing::Test {

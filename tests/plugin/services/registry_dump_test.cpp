@@ -1,12 +1,13 @@
 // The registry listing used by `erp-host --dump-registry`.
 
+#include "registry_dump.h"
+
 #include <unistd.h>
 
 #include <set>
 #include <sstream>
 #include <thread>
 
-#include "RegistryDump.h"
 #include "loaded_contracts.h"
 #include "reference_file.h"
 

@@ -1,4 +1,4 @@
-#include "PluginLibrary.h"
+#include "plugin_library.h"
 
 #include <dlfcn.h>
 

@@ -1,4 +1,4 @@
-#include "RegistryDump.h"
+#include "registry_dump.h"
 
 #include <unistd.h>
 

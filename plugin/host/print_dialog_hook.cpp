@@ -1,4 +1,4 @@
-#include "host/PrintDialogHook.h"
+#include "host/print_dialog_hook.h"
 
 #include "report/print.h"
 #include "ui/interaction.h"

@@ -1,4 +1,4 @@
-#include "errors/InconsistencyWindow.h"
+#include "errors/inconsistency_window.h"
 
 #include <QPointer>
 #include <QScopeGuard>

@@ -1,8 +1,8 @@
-#include "ModuleStartup.h"
+#include "module_startup.h"
 
-#include "RegistryDump.h"
-#include "ServiceModules.h"
 #include "UDeDadosParaJSON.h"
+#include "registry_dump.h"
+#include "service_modules.h"
 #include "soap/framework.h"
 
 namespace startup {

@@ -1,4 +1,4 @@
-#include "HostConnection.h"
+#include "host_connection.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "InterruptSignals.h"
+#include "interrupt_signals.h"
 
 #include <signal.h>
 

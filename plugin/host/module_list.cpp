@@ -1,9 +1,9 @@
-#include "host/ModuleList.h"
+#include "host/module_list.h"
 
 #include <memory>
 
 #include "i18n/localizer.h"
-#include "services/ModuleStartup.h"
+#include "services/module_startup.h"
 #include "ui/application.h"
 #include "ui/component_pack.h"
 

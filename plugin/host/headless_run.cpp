@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "host/BatchRequest.h"
-#include "host/Exports.h"
-#include "host/LibraryLifecycle.h"
+#include "host/batch_request.h"
+#include "host/exports.h"
+#include "host/library_lifecycle.h"
 #include "report/interruption.h"
 #include "report/output.h"
 #include "reports/freight_purchase/U_Rel_Frete_Compra.h"

@@ -1,4 +1,4 @@
-#include "lookup/C_PesquisaGlobalBase.h"
+#include "lookup/global_search_base.h"
 
 #include <QAction>
 #include <QComboBox>

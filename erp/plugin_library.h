@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "host/Exports.h"
+#include "host/exports.h"
 
 class PluginLibrary {
 public:

@@ -4,7 +4,7 @@
 // A second signal ends the process at once, as if no handler were there.
 #pragma once
 
-#include "host/Exports.h"
+#include "host/exports.h"
 
 class InterruptSignals {
 public:

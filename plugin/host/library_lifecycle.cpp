@@ -1,4 +1,4 @@
-#include "host/LibraryLifecycle.h"
+#include "host/library_lifecycle.h"
 
 #include <QtGlobal>
 #include <exception>
@@ -8,8 +8,8 @@
 
 #include "data/DataModule_Library.h"
 #include "errors/U_Erro.h"
-#include "host/ModuleList.h"
-#include "host/PrintDialogHook.h"
+#include "host/module_list.h"
+#include "host/print_dialog_hook.h"
 #include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"

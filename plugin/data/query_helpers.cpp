@@ -1,4 +1,4 @@
-#include "data/QueryHelpers.h"
+#include "data/query_helpers.h"
 
 #include <QBuffer>
 #include <QImageReader>

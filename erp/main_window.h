@@ -3,7 +3,7 @@
 
 #include <QMainWindow>
 
-#include "PluginLibrary.h"
+#include "plugin_library.h"
 
 class MainWindow : public QMainWindow {
     Q_OBJECT

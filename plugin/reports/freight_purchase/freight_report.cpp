@@ -1,8 +1,8 @@
-#include "reports/freight_purchase/Rel_Frete_Compra_Dados.h"
+#include "reports/freight_purchase/freight_report.h"
 
 #include <cmath>
 
-#include "reports/freight_purchase/Statements.h"
+#include "reports/freight_purchase/statements.h"
 #include "text/format.h"
 #include "ui/abort.h"
 #include "ui/interaction.h"

@@ -1,7 +1,7 @@
-#include "host/SessionHandover.h"
+#include "host/session_handover.h"
 
 #include "data/DataModule_Library.h"
-#include "data/QueryHelpers.h"
+#include "data/query_helpers.h"
 #include "errors/U_Erro.h"
 #include "ui/application.h"
 

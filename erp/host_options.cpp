@@ -1,4 +1,4 @@
-#include "HostOptions.h"
+#include "host_options.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

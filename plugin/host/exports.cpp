@@ -1,8 +1,8 @@
-#include "host/Exports.h"
+#include "host/exports.h"
 
 #include "host/ExibeFormulario.h"
-#include "host/LibraryLifecycle.h"
-#include "host/SessionHandover.h"
+#include "host/library_lifecycle.h"
+#include "host/session_handover.h"
 #include "reports/freight_purchase/U_Rel_Frete_Compra.h"
 #include "ui/application.h"
 

@@ -2,7 +2,7 @@
 // The twelve service modules. Each one's catalogue() and initialize() are generated from its
 // data file in catalogue/; initialize() registers the module's contract.
 
-#include "Catalogue.h"
+#include "catalogue.h"
 
 #define FRETE_SERVICE_MODULE(name)                \
     namespace name {                              \

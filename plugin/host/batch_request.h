@@ -4,8 +4,8 @@
 
 #include <QString>
 
-#include "host/Exports.h"
-#include "reports/freight_purchase/Rel_Frete_Compra_Dados.h"
+#include "host/exports.h"
+#include "reports/freight_purchase/freight_report.h"
 
 namespace host {
 

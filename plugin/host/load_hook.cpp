@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "host/LibraryLifecycle.h"
+#include "host/library_lifecycle.h"
 
 namespace {
 

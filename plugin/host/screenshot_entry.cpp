@@ -12,9 +12,9 @@
 
 #include "controls/NumEdit.h"
 #include "forms/U_Preview.h"
-#include "host/BatchRequest.h"
-#include "host/Exports.h"
-#include "host/LibraryLifecycle.h"
+#include "host/batch_request.h"
+#include "host/exports.h"
+#include "host/library_lifecycle.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "report/interruption.h"
 #include "report/output_target.h"

@@ -1,4 +1,4 @@
-#include "data/DeploymentSettings.h"
+#include "data/deployment_settings.h"
 
 #include <QtGlobal>
 

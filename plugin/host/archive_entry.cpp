@@ -5,8 +5,8 @@
 #include <exception>
 
 #include "forms/U_Preview.h"
-#include "host/Exports.h"
-#include "host/LibraryLifecycle.h"
+#include "host/exports.h"
+#include "host/library_lifecycle.h"
 #include "report/document.h"
 #include "report/output.h"
 #include "report/output_target.h"

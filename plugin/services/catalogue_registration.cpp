@@ -1,7 +1,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "Catalogue.h"
+#include "catalogue.h"
 #include "soap/framework.h"
 
 namespace services {

@@ -1,4 +1,4 @@
-#include "host/BatchRequest.h"
+#include "host/batch_request.h"
 
 #include <QDate>
 #include <cmath>
