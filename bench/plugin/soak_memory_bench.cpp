@@ -60,10 +60,13 @@ int run(int cycles) {
              QStringLiteral("password"), login.rolePassword);
         exec(QStringLiteral("BEGIN VORKA.SET_NLS_PARAMETERS; END;"));
         exec(QStringLiteral("BEGIN VORKA.PKG_VORKA.SET_EMPRESA(:e); END;"), QStringLiteral("e"), 1);
-        QFile fixture(QStringLiteral(FRETE_SOURCE_DIR "/tests/plugin/reports/freight_fixture.sql"));
-        if (!fixture.open(QIODevice::ReadOnly)) throw std::runtime_error("no freight fixture");
-        for (const auto& statement : db::splitStatements(QString::fromUtf8(fixture.readAll())))
-            exec(statement.text);
+        for (const char* script :
+             {"/tests/support/freight_fixture.sql", "/tests/plugin/reports/freight_month.sql"}) {
+            QFile fixture(QStringLiteral(FRETE_SOURCE_DIR) + QLatin1String(script));
+            if (!fixture.open(QIODevice::ReadOnly)) throw std::runtime_error("no freight fixture");
+            for (const auto& statement : db::splitStatements(QString::fromUtf8(fixture.readAll())))
+                exec(statement.text);
+        }
 
         const QByteArray pdf = dir.filePath(QStringLiteral("relatorio.pdf")).toUtf8();
         testsupport::PluginCycle cycle;

@@ -52,7 +52,7 @@ protected:
         server::postgres::initDatabase(cluster.uri(databaseName()),
                                        {kUser, kPassword, kRolePassword});
         // Logins may not write the tables: the month is written as the database's owner.
-        plugin_test::runScript(cluster.uri(databaseName()), plugin_test::freightFixturePath());
+        plugin_test::loadFreightMonth(cluster.uri(databaseName()));
     }
     static void TearDownTestSuite() {
         delete database_;

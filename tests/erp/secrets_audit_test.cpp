@@ -245,7 +245,7 @@ protected:
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         server::provisionServer(serverDir(), {kUser, kLoginSecret, kRoleSecret},
                                 server::HashCost::lowest());
-        plugin_test::runScript(serverDir(), plugin_test::freightFixturePath());
+        plugin_test::loadFreightMonth(serverDir());
     }
     static void TearDownTestSuite() {
         delete dir_;

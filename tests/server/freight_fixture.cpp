@@ -1,48 +1,31 @@
 #include "freight_fixture.h"
 
+#include <QFile>
+
+#include "db/statement_splitter.h"
+
 namespace servertest {
 
 void FreightDataTest::SetUp() {
     ServerTest::SetUp();
     if (HasFatalFailure()) return;
 
-    insert("VORKA_FIS.EMPRESA", {{"CODIGO_EMPRESA", 1}, {"RAZAO_SOCIAL", "Frigorífico Alfa Ltda"}});
-    insert("VORKA_FIS.EMPRESA", {{"CODIGO_EMPRESA", 2}, {"RAZAO_SOCIAL", "Frigorífico Beta S.A."}});
+    loadSharedFixture();
 
-    insert("VORKA_FIN.CIDADE", {{"ID_CIDADE", 10}, {"DESCRICAO", "Cuiabá"}, {"UF", "MT"}});
+    // The edge cases' own master data: a second city, a postal code of a missing city, a carrier
+    // with an apostrophe and an accent and no trips, the first carrier also a farmer, properties
+    // lacking a link, company 2's distances, fleet types without March trips, a third kind.
     insert("VORKA_FIN.CIDADE", {{"ID_CIDADE", 20}, {"DESCRICAO", "Campo Grande"}, {"UF", "MS"}});
-    insert("VORKA_FIN.CEP", {{"CEP", "78005010"}, {"CODIGO_CIDADE", 10}});
     insert("VORKA_FIN.CEP", {{"CEP", "79002010"}, {"CODIGO_CIDADE", 20}});
     insert("VORKA_FIN.CEP", {{"CEP", "99999999"}, {"CODIGO_CIDADE", 999}});  // city missing
-
-    const Binds entities[] = {
-        {{"ID_ENTIDADE", kCarrierRota},
-         {"CODIGO_ENTIDADE", 71},
-         {"NOME", "Transportes Rota do Gado Ltda"},
-         {"FONE", "(65) 3321-4567"}},
-        {{"ID_ENTIDADE", kCarrierPantaneiro},
-         {"CODIGO_ENTIDADE", 72},
-         {"NOME", "Expresso Pantaneiro ME"},
-         {"FONE", "(67) 99876-5432"}},
-        {{"ID_ENTIDADE", kCarrierDAvila}, {"CODIGO_ENTIDADE", 73}, {"NOME", "Transportes D'Ávila"}},
-        {{"ID_ENTIDADE", kFarmerJoao}, {"CODIGO_ENTIDADE", 81}, {"NOME", "João da Silva"}},
-        {{"ID_ENTIDADE", kFarmerMaria}, {"CODIGO_ENTIDADE", 82}, {"NOME", "Maria Souza"}},
-    };
-    for (const Binds& entity : entities) insert("VORKA_VEN.ENTIDADE", entity);
-    const int relationships[][2] = {{kCarrierRota, 7},   {kCarrierRota, 3}, {kCarrierPantaneiro, 7},
-                                    {kCarrierDAvila, 7}, {kFarmerJoao, 3},  {kFarmerMaria, 3}};
+    insert("VORKA_VEN.ENTIDADE", {{"ID_ENTIDADE", kCarrierDAvila},
+                                  {"CODIGO_ENTIDADE", 74},
+                                  {"NOME", "Transportes D'Ávila"}});
+    const int relationships[][2] = {
+        {kCarrierRota, 3}, {kCarrierDAvila, 7}, {kFarmerJoao, 3}, {kFarmerMaria, 3}};
     for (const auto& r : relationships)
         insert("VORKA_VEN.RELACIONAMENTO_ENTIDADE",
                {{"ID_ENTIDADE", r[0]}, {"ID_TIPO_ENTIDADE", r[1]}});
-
-    insert("VORKA_PEC.PROPRIEDADE_RURAL", {{"ID_PROPRIEDADE_RURAL", 701},
-                                           {"ID_ENTIDADE", kFarmerJoao},
-                                           {"DESCRICAO", "Fazenda Santa Rita"},
-                                           {"CEP", "78005010"}});
-    insert("VORKA_PEC.PROPRIEDADE_RURAL", {{"ID_PROPRIEDADE_RURAL", 702},
-                                           {"ID_ENTIDADE", kFarmerMaria},
-                                           {"DESCRICAO", "Sítio Boa Vista"},
-                                           {"CEP", "79002010"}});
     insert("VORKA_PEC.PROPRIEDADE_RURAL",
            {{"ID_PROPRIEDADE_RURAL", 703}, {"DESCRICAO", "Fazenda sem CEP"}});
     insert("VORKA_PEC.PROPRIEDADE_RURAL", {{"ID_PROPRIEDADE_RURAL", 704},
@@ -51,32 +34,18 @@ void FreightDataTest::SetUp() {
     insert("VORKA_PEC.PROPRIEDADE_RURAL", {{"ID_PROPRIEDADE_RURAL", 705},
                                            {"DESCRICAO", "Fazenda CEP não cadastrado"},
                                            {"CEP", "11111111"}});
-
-    const QVariant distances[][4] = {{701, 1, "A", 120},
-                                     {701, 1, "T", 15},
-                                     {702, 1, "A", 300},
-                                     {701, 2, "A", 400},
-                                     {701, 2, "T", 5}};
+    const QVariant distances[][4] = {{701, 2, "A", 400}, {701, 2, "T", 5}};
     for (const auto& d : distances)
         insert("VORKA_PEC.PROPRIEDADE_RURAL_DISTANCIA", {{"ID_PROPRIEDADE_RURAL", d[0]},
                                                          {"CODIGO_EMPRESA", d[1]},
                                                          {"TIPO_DISTANCIA", d[2]},
                                                          {"KM", d[3]}});
-
-    const QVariant fleets[][4] = {{1, "Truck", 18, 22},
-                                  {2, "Carreta", 30, 35},
-                                  {3, "Bitrem", 50, 60},
-                                  {5, "Toco", 12, 15},
-                                  {6, "Julieta", 40, 48}};
+    const QVariant fleets[][4] = {{5, "Toco", 12, 15}, {6, "Julieta", 40, 48}};
     for (const auto& f : fleets)
         insert("VORKA_FRO.TIPO_FROTA", {{"CODIGO_TIPO", f[0]},
                                         {"DESCRICAO", f[1]},
                                         {"QUANTIDADE_MACHO", f[2]},
                                         {"QUANTIDADE_FEMEA", f[3]}});
-
-    insert("VORKA_PEC.ESPECIE_GADO", {{"ID_ESPECIE_GADO", 1}, {"DESCRICAO", "Boi"}, {"SEXO", "M"}});
-    insert("VORKA_PEC.ESPECIE_GADO",
-           {{"ID_ESPECIE_GADO", 2}, {"DESCRICAO", "Vaca"}, {"SEXO", "F"}});
     insert("VORKA_PEC.ESPECIE_GADO",
            {{"ID_ESPECIE_GADO", 3}, {"DESCRICAO", "Novilha"}, {"SEXO", "F"}});
 
@@ -141,14 +110,13 @@ void FreightDataTest::SetUp() {
                                                    {"ID_RECEBIMENTO_GADO", i[1]},
                                                    {"ID_ESPECIE_GADO", i[2]},
                                                    {"QUANTIDADE", i[3]}});
+}
 
-    insert(
-        "VORKA_FIN.ESPECIE_COMISSAO",
-        {{"SEQUENCIAL_ESPECIE_COMISSAO", 1}, {"NOME", "Adiantamento de frete"}, {"OPERACAO", "D"}});
-    insert("VORKA_FIN.ESPECIE_COMISSAO",
-           {{"SEQUENCIAL_ESPECIE_COMISSAO", 2}, {"NOME", "Bonificação"}, {"OPERACAO", "C"}});
-    insert("VORKA_FIN.ESPECIE_COMISSAO",
-           {{"SEQUENCIAL_ESPECIE_COMISSAO", 3}, {"NOME", "Estorno"}, {"OPERACAO", "X"}});
+void FreightDataTest::loadSharedFixture() {
+    QFile file(QStringLiteral(FRETE_TEST_SOURCE_DIR "/tests/support/freight_fixture.sql"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    for (const auto& statement : db::splitStatements(QString::fromUtf8(file.readAll())))
+        administratorExec(statement.text);
 }
 
 Binds FreightDataTest::marchParams(double company, double carrier) {

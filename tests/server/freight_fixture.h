@@ -1,6 +1,6 @@
-// A small freight scenario: two companies, two carriers, two farmers, and receivings that are
-// complete or lack one of the links the report joins (fleet type, carrier, property, postal
-// code, city), plus invoices and current-account entries.
+// The statements' edge cases: the shared freight fixture (tests/support/freight_fixture.sql) and
+// on top of it receivings that are complete or lack one of the links the report joins (fleet
+// type, carrier, property, postal code, city), plus invoices.
 #pragma once
 
 #include <QDate>
@@ -13,7 +13,8 @@ namespace servertest {
 enum Ids : int {
     kCarrierRota = 501,        // code 71, carrier
     kCarrierPantaneiro = 502,  // code 72, carrier
-    kCarrierDAvila = 503,      // code 73, carrier, no trips
+    kCarrierZebu = 503,        // code 73, carrier, no trips here
+    kCarrierDAvila = 504,      // code 74, carrier, no trips
     kFarmerJoao = 601,         // code 81
     kFarmerMaria = 602,        // code 82
     kCarrierRotaCode = 71,
@@ -23,6 +24,9 @@ enum Ids : int {
 class FreightDataTest : public ServerTest {
 protected:
     void SetUp() override;
+
+    // Runs the shared fixture's statements as the administrator.
+    void loadSharedFixture();
 
     // Parameters of the trips and analysis statements for March 2025.
     static Binds marchParams(double company = 0, double carrier = 0);

@@ -32,10 +32,11 @@ TEST_P(ServerLookupStatements, CarrierListHasAllCarriersOnce) {
     ASSERT_EQ(query->fieldCount(), 2);
     EXPECT_EQ(query->field(1).name(), QStringLiteral("Descrição"));
     auto result = rows(*query);
-    ASSERT_EQ(result.size(), 4u);  // Rota do Gado is also a farmer: listed once
+    ASSERT_EQ(result.size(), 5u);  // Rota do Gado is also a farmer: listed once
     EXPECT_EQ(result[0]["DESCRIÇÃO"].toString(), QStringLiteral("< Todas >"));
     EXPECT_EQ(result[1]["CÓDIGO"].toInt(), 71);
-    EXPECT_EQ(result[3]["DESCRIÇÃO"].toString(), QStringLiteral("Transportes D'Ávila"));
+    EXPECT_EQ(result[3]["DESCRIÇÃO"].toString(), QStringLiteral("Zebu Cargas"));
+    EXPECT_EQ(result[4]["DESCRIÇÃO"].toString(), QStringLiteral("Transportes D'Ávila"));
 }
 
 TEST_P(ServerLookupStatements, WordSearchConditions) {
@@ -45,16 +46,16 @@ TEST_P(ServerLookupStatements, WordSearchConditions) {
     } cases[] = {
         // "Iniciado", capitals: the report's default search
         {"WHERE Upper(\"Descrição\") LIKE 'EXPRESSO%' ", {72}},
-        {"WHERE Upper(\"Descrição\") LIKE 'TRANSPORTES%' ", {71, 73}},
+        {"WHERE Upper(\"Descrição\") LIKE 'TRANSPORTES%' ", {71, 74}},
         // "Contendo" on accented capitals, and a quote doubled in the word
-        {"WHERE Upper(\"Descrição\") LIKE '%D''ÁVILA%' ", {73}},
+        {"WHERE Upper(\"Descrição\") LIKE '%D''ÁVILA%' ", {74}},
         // "Finalizado", small letters
         {"WHERE Lower(\"Descrição\") LIKE '%ltda' ", {71}},
         // "Idêntico" is case-sensitive
         {"WHERE \"Descrição\" LIKE 'expresso%' ", {}},
-        {"WHERE \"Código\" >= '72' ", {72, 73}},
+        {"WHERE \"Código\" >= '72' ", {72, 73, 74}},
         // an empty word under "Iniciado": every row whose column is not null
-        {"WHERE Upper(\"Descrição\") LIKE '%' ", {0, 71, 72, 73}},
+        {"WHERE Upper(\"Descrição\") LIKE '%' ", {0, 71, 72, 73, 74}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);

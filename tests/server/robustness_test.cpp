@@ -40,6 +40,7 @@ TEST_P(ServerStatementRobustness, BadStatementsRaiseTheServersMessage) {
 }
 
 TEST_P(ServerStatementRobustness, OddBoundValuesAreData) {
+    const qint64 entities = count("VORKA_VEN.ENTIDADE");
     const QString injection = QStringLiteral("0) OR 1=1; DELETE FROM VORKA_VEN.ENTIDADE; --");
     const QVariant values[] = {injection,
                                QString(100000, QLatin1Char('9')),
@@ -59,7 +60,7 @@ TEST_P(ServerStatementRobustness, OddBoundValuesAreData) {
             EXPECT_FALSE(error.message().isEmpty());
         }
     }
-    EXPECT_EQ(count("VORKA_VEN.ENTIDADE"), 5);
+    EXPECT_EQ(count("VORKA_VEN.ENTIDADE"), entities);
     EXPECT_THROW(open({"SELECT * FROM DUAL WHERE :A = 1"}, {{"B", 1}}), db::Error);  // unknown name
 }
 

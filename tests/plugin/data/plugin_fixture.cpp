@@ -22,10 +22,6 @@ db::ParamList loginParams(const QString& directory) {
         QStringList{"SERVER NAME=" + directory, "USER NAME=" + kUser, "PASSWORD=" + kPassword});
 }
 
-QString freightFixturePath() {
-    return QStringLiteral(FRETE_TEST_SOURCE_DIR "/tests/plugin/reports/freight_fixture.sql");
-}
-
 void runScript(const QString& server, const QString& path) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
@@ -42,6 +38,12 @@ void runScript(const QString& server, const QString& path) {
         }
     }
     session.close(handle);
+}
+
+void loadFreightMonth(const QString& server) {
+    runScript(server, QStringLiteral(FRETE_TEST_SOURCE_DIR "/tests/support/freight_fixture.sql"));
+    runScript(server,
+              QStringLiteral(FRETE_TEST_SOURCE_DIR "/tests/plugin/reports/freight_month.sql"));
 }
 
 Server::Server(int hostCompany) {

@@ -59,12 +59,12 @@ private:
 // The build tree this test runs from (tests run from <build>/bin).
 QString buildDir();
 
-// The script of the small freight month of the report's tests (Oracle-dialect statements).
-QString freightFixturePath();
-
 // Runs each statement of the script at `path` as the administrator of `server` (a server
 // directory or a superuser's PostgreSQL URI), as vorka-admin sql loads data.
 void runScript(const QString& server, const QString& path);
+
+// Loads the freight fixture and the report tests' small month on top of it into `server`.
+void loadFreightMonth(const QString& server);
 
 // Connection parameters of the test login on `directory`.
 db::ParamList loginParams(const QString& directory);

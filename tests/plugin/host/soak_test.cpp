@@ -15,7 +15,7 @@ namespace {
 
 TEST(HostSoak, TwoHundredCyclesLeaveNothingBehind) {
     plugin_test::Server server(1);
-    plugin_test::runScript(server.directory(), plugin_test::freightFixturePath());
+    plugin_test::loadFreightMonth(server.directory());
 
     QTemporaryDir out;
     const QByteArray pdf = out.filePath(QStringLiteral("relatorio.pdf")).toUtf8();

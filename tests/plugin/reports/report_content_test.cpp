@@ -1,4 +1,4 @@
-// What the report prints on the small month of freight_fixture.sql. Every expected value is
+// What the report prints on the small month of freight_month.sql. Every expected value is
 // worked out by hand from the fixture (the sums in the comments), never taken from the report.
 #include <QRegularExpression>
 #include <QTemporaryDir>

@@ -20,7 +20,7 @@ rel_frete_compra::Parametros marco(bool resumo, bool quebra) {
 }
 
 FreightReport::FreightReport() {
-    runScript(plugin_test::freightFixturePath());
+    plugin_test::loadFreightMonth(server.directory());
     server.hostExec("BEGIN VORKA.PKG_VORKA.SET_EMPRESA(:e); END;", {{"e", 1}});
     DBSync(0, server.hostHandle(), 0);
     dados.abre();

@@ -1,4 +1,4 @@
-// The report's tests: the library loaded with the small freight month of freight_fixture.sql,
+// The report's tests: the library loaded with the freight fixture and its small month,
 // a run of the report from plain parameter values, and readers of what it printed (the
 // engine's page display lists and the PDF's text through pdftotext).
 #pragma once
