@@ -29,8 +29,7 @@ namespace {
 
 const QString kAdmin = QStringLiteral(FRETE_TEST_BINARY_DIR "/bin/vorka-admin");
 // The tables filled when a server is created.
-const char* const kSeededTables[][2] = {{"VORKA.MENSAGEM_ERRO", "CHAVE"},
-                                        {"VORKA_VEN.TIPO_ENTIDADE", "ID_TIPO_ENTIDADE"}};
+const char* const kSeededTables[] = {"VORKA.MENSAGEM_ERRO", "VORKA_VEN.TIPO_ENTIDADE"};
 
 void init(const QString& server) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -145,16 +144,14 @@ QSet<QString> embeddedCatalogue(const QString& directory) {
             }
         }
     }
-    for (const auto& [table, key] : kSeededTables) {
-        const QString schema = QString::fromLatin1(table).section(QLatin1Char('.'), 0, 0);
-        const SchemaFile file(directory + QLatin1Char('/') + schema.toLower() +
+    for (const char* table : kSeededTables) {
+        const QString name = QString::fromLatin1(table);
+        const SchemaFile file(directory + QLatin1Char('/') +
+                              name.section(QLatin1Char('.'), 0, 0).toLower() +
                               QStringLiteral(".db"));
         for (const QStringList& row :
-             file.rows(QStringLiteral("SELECT * FROM %1 ORDER BY %2")
-                           .arg(QString::fromLatin1(table).section(QLatin1Char('.'), 1),
-                                QLatin1String(key))))
-            lines << QStringLiteral("%1 row %2")
-                         .arg(QLatin1String(table), row.join(QLatin1Char('|')));
+             file.rows(QStringLiteral("SELECT * FROM ") + name.section(QLatin1Char('.'), 1)))
+            lines << QStringLiteral("%1 row %2").arg(name, row.join(QLatin1Char('|')));
     }
     return lines;
 }
@@ -208,7 +205,7 @@ QSet<QString> postgresCatalogue(server::postgres::Connection& db) {
                              index[4] == QLatin1String("t") ? QStringLiteral("unique ") : QString(),
                              index[2].toUpper(), index[5].toUpper());
     }
-    for (const auto& [table, key] : kSeededTables)
+    for (const char* table : kSeededTables)
         for (const QStringList& row :
              db.query(QByteArray("SELECT * FROM ") + QByteArray(table).toLower()))
             lines << QStringLiteral("%1 row %2")
