@@ -2,9 +2,12 @@
 """Turns the schema description (<schema>.tsv beside this file) into the DDL of both servers.
 
 Usage: generate_schema.py DESCRIPTION_DIR EMBEDDED_OUT_DIR POSTGRES_OUT_DIR SCHEMA...
+       generate_schema.py --listing DESCRIPTION_DIR SCHEMA...
 
 For each schema it writes EMBEDDED_OUT_DIR/<schema>.sql (SQLite, Oracle type names) and
-POSTGRES_OUT_DIR/<schema>.sql (PostgreSQL types, lower-case names). Every statement may run again
+POSTGRES_OUT_DIR/<schema>.sql (PostgreSQL types, lower-case names). With --listing it prints
+all of them instead, the embedded server's first, each after a line naming it: the reference
+listing that tests/server/schema_ddl.sql keeps. Every statement may run again
 on a server that already has the objects. Malformed or inconsistent lines stop the build with file
 and line. The layout of the description is in server/README.md ("Schema description").
 """
@@ -347,17 +350,27 @@ def write_if_changed(path, text):
         f.write(text)
 
 
+WRITERS = (('embedded', Embedded), ('postgres', Postgres))
+
+
 def main(argv):
-    if len(argv) < 5:
+    listing = len(argv) > 2 and argv[1] == '--listing'
+    if len(argv) < (4 if listing else 5):
         print(__doc__, file=sys.stderr)
         return 2
-    directory, embedded_dir, postgres_dir, names = argv[1], argv[2], argv[3], argv[4:]
+    directory, names = (argv[2], argv[3:]) if listing else (argv[1], argv[4:])
     try:
         schemas = [read_schema(directory, name) for name in names]
     except (DescriptionError, OSError) as error:
         print(f'generate_schema.py: {error}', file=sys.stderr)
         return 1
-    for out_dir, writer in ((embedded_dir, Embedded), (postgres_dir, Postgres)):
+    if listing:
+        for server, writer in WRITERS:
+            for schema in schemas:
+                sys.stdout.write(f'-- ==== {server}/{schema.name.lower()}.sql\n' +
+                                 render(schema, writer(schema)))
+        return 0
+    for out_dir, writer in ((argv[2], Embedded), (argv[3], Postgres)):
         os.makedirs(out_dir, exist_ok=True)
         for schema in schemas:
             write_if_changed(os.path.join(out_dir, f'{schema.name.lower()}.sql'),
