@@ -1,15 +1,12 @@
 #include "server/postgres_admin.h"
 
-#include <sqlite3.h>
-
 #include <QRegularExpression>
 #include <QUrl>
 #include <cstring>
-#include <string>
+#include <string_view>
 
 #include "db/db.h"
 #include "postgres_sql.h"
-#include "schema_sql.h"
 #include "server/access_rights.h"
 
 namespace server::postgres {
@@ -28,36 +25,6 @@ struct SecretBytes {
     SecretBytes& operator=(const SecretBytes&) = delete;
     QByteArray bytes;
 };
-
-// The SQLite form's catalogue rows, read by running its schema file in memory, so that both
-// servers show the same texts for the same messages.
-std::vector<QStringList> embeddedCatalogueRows() {
-    sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr);
-    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
-    if (rc != SQLITE_OK) throw db::Error(QStringLiteral("Cannot open an in-memory database"));
-    std::string sql = "ATTACH ':memory:' AS VORKA;";
-    for (const auto& file : schema_sql::kFiles)
-        if (file.name == "vorka") sql += file.text;
-    char* message = nullptr;
-    const auto fail = [&] {
-        const QString text = QString::fromUtf8(message ? message : "unknown error");
-        sqlite3_free(message);
-        throw db::Error(QStringLiteral("Reading the error catalogue: %1").arg(text));
-    };
-    if (sqlite3_exec(db.get(), sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) fail();
-    std::vector<QStringList> rows;
-    const auto collect = [](void* out, int columns, char** values, char**) {
-        if (columns == 2 && values[0] && values[1])
-            static_cast<std::vector<QStringList>*>(out)->push_back(
-                {QString::fromUtf8(values[0]), QString::fromUtf8(values[1])});
-        return 0;
-    };
-    if (sqlite3_exec(db.get(), "SELECT CHAVE, MENSAGEM FROM VORKA.MENSAGEM_ERRO ORDER BY CHAVE",
-                     collect, &rows, &message) != SQLITE_OK)
-        fail();
-    return rows;
-}
 
 QByteArray sqlFile(std::string_view name) {
     for (const auto& file : postgres_sql::kFiles)
@@ -218,11 +185,6 @@ void prepareDatabase(Connection& connection, const Credentials& credentials) {
          {"setup", "vorka", "vorka_fis", "vorka_ven", "vorka_pec", "vorka_fin", "vorka_fro"}) {
         connection.exec(sqlFile(name));
     }
-    for (const QStringList& row : embeddedCatalogueRows())
-        connection.query(
-            "INSERT INTO vorka.mensagem_erro (chave, mensagem) VALUES ($1, $2) "
-            "ON CONFLICT (chave) DO UPDATE SET mensagem = excluded.mensagem",
-            row);
     connection.exec(sqlFile("objects").replace("@PGCRYPTO@", pgcryptoSchema(connection)));
     connection.exec(sqlFile("rights"));
     connection.exec(postgresGrantStatements(kLoginGroup));

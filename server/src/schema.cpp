@@ -1,5 +1,8 @@
 #include "schema.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "db/db.h"
 #include "schema_sql.h"
 #include "sqlite_util.h"
@@ -11,8 +14,10 @@ namespace {
 // 2: password hash strings instead of PBKDF2 columns, server settings, sequence-assigned keys,
 // the hand-over table private to each connection. 3: catalogue texts for the messages of the
 // engine and of the report engine. 4: the orders and receivings clustered on their keys
-// (WITHOUT ROWID) and the invoices' index covering the invoice list.
-constexpr int kSchemaVersion = 4;
+// (WITHOUT ROWID) and the invoices' index covering the invoice list. 5: the schema generated from
+// the description both servers share: the accounting inconsistencies indexed by login, the
+// attached receivings' index named as on PostgreSQL, the PostgreSQL driver's catalogue texts.
+constexpr int kSchemaVersion = 5;
 
 // A table whose definition changed: on a file older than `before`, its rows move from the old
 // table into the new one, `select` giving the new `columns` from the old row.
@@ -64,6 +69,21 @@ void run(sqlite3* db, const QString& sql) {
     execute(db, sql.toUtf8().constData());
 }
 
+// The names of a schema's indexes and the tables they belong to, as SQLite lists them.
+std::vector<std::pair<QString, QString>> indexesOf(sqlite3* db, const QString& schema) {
+    const QByteArray sql =
+        QStringLiteral("SELECT name, tbl_name FROM %1.sqlite_master WHERE type = 'index'")
+            .arg(schema)
+            .toUtf8();
+    Statement statement = prepare(db, sql.constData());
+    std::vector<std::pair<QString, QString>> indexes;
+    int rc;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW)
+        indexes.emplace_back(columnText(statement.get(), 0), columnText(statement.get(), 1));
+    if (rc != SQLITE_DONE) throwLastError(db, schema);
+    return indexes;
+}
+
 // Moves an old table aside, without its indexes, so that the DDL creates the new one.
 QString setAside(sqlite3* db, const QString& schema, const QString& table, int version) {
     const QString old = QStringLiteral("%1__V%2").arg(table).arg(version);
@@ -93,7 +113,9 @@ void upgradeSchema(sqlite3* db, const QString& schema, const QByteArray& ddl, in
         QString old;
     };
     std::vector<Moved> moved;
+    std::vector<std::pair<QString, QString>> indexesBefore;
     if (version > 0) {
+        indexesBefore = indexesOf(db, schema);
         for (const Rebuild& rebuild : kRebuilds)
             if (version < rebuild.before && schema == QLatin1String(rebuild.schema) &&
                 tableExists(db, schema, rebuild.table))
@@ -114,6 +136,16 @@ void upgradeSchema(sqlite3* db, const QString& schema, const QByteArray& ddl, in
         // The old table's statistics went with it; the planner needs the new one's.
         run(db, QStringLiteral("ANALYZE %1.%2").arg(schema, table));
     }
+    // An index the new version adds to a table it kept needs statistics of its own.
+    if (version > 0)
+        for (const auto& [index, table] : indexesOf(db, schema)) {
+            const bool rebuilt = std::any_of(moved.begin(), moved.end(), [&](const Moved& m) {
+                return table == QLatin1String(m.rebuild->table);
+            });
+            if (!rebuilt && std::find(indexesBefore.begin(), indexesBefore.end(),
+                                      std::pair{index, table}) == indexesBefore.end())
+                run(db, QStringLiteral("ANALYZE %1.\"%2\"").arg(schema, index));
+        }
     run(db, QStringLiteral("PRAGMA %1.user_version = %2").arg(schema).arg(kSchemaVersion));
 }
 

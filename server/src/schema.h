@@ -1,4 +1,4 @@
-// Creation of the server's schema objects from the embedded DDL of server/schema/*.sql.
+// Creation of the server's schema objects from the DDL generated from server/schema/*.tsv.
 #pragma once
 
 #include <sqlite3.h>

@@ -47,9 +47,19 @@ TEST_P(ServerErrorStatements, MessageLookup) {
         // the longest matching key wins over the general one
         {"ORA-02291: integrity constraint (VORKA_PEC.FK_RECEBIMENTO_ORDEM) violated",
          "O recebimento precisa de uma ordem de compra."},
-        // an application error shows its own text
+        {"x: database disk image is malformed",
+         "Arquivo do banco de dados do servidor danificado."},
+        // the PostgreSQL driver's own messages have texts on both servers
+        {"ORA-12541: TNS:no listener (postgresql:///x)",
+         "O servidor de banco de dados não está respondendo. Verifique se ele está no ar e "
+         "acessível pela rede."},
+        // an application error shows its own text, trimmed, up to the end of its line
         {"ORA-20001: Ordem de compra já encerrada.\nORA-06512: at line 1",
          "Ordem de compra já encerrada."},
+        {"ORA-20005:  Sem frete  \nlinha 2", "Sem frete"},
+        // one without a text, and keys in other letters, are no match
+        {"ORA-20005:   ", "ORA-20005:   "},
+        {"ora-01476: divisor is equal to zero", "ora-01476: divisor is equal to zero"},
         // anything else comes back as it is, line breaks included
         {"Primeira linha\nSegunda linha\nTerceira linha",
          "Primeira linha\nSegunda linha\nTerceira linha"},
@@ -59,6 +69,7 @@ TEST_P(ServerErrorStatements, MessageLookup) {
         SCOPED_TRACE(c.error.toStdString());
         EXPECT_EQ(messageFor(c.error), c.shown);
     }
+    EXPECT_TRUE(scalar("select vorka.pkg_erro.mensagem_erro(NULL) m from dual").isNull());
 }
 
 TEST_F(EmbeddedErrorStatements, ServerOfTheLastVersionGainsTheNewCatalogueTexts) {
@@ -121,7 +132,7 @@ TEST_P(ServerErrorStatements, RecordListAndClearInconsistencies) {
         QStringLiteral("SELECT COUNT(*) FROM VORKA_FIS.LOG_CONTABILIZACAO WHERE USUARIO = 'OUTRO'");
     EXPECT_EQ(administratorScalar(others).toInt(), 1);
     EXPECT_THROW(scalar(others), db::Error);  // logins do not read the log
-    exec(kRecord);  // once cleared, nothing is left to record
+    exec(kRecord);                            // once cleared, nothing is left to record
     EXPECT_EQ(count("VORKA_FIS.INCONSISTENCIA_CONTABILIZACAO"), 0);
 }
 
@@ -144,23 +155,6 @@ TEST_P(ServerErrorStatements, ProcedureArgumentsAreChecked) {
         }
     }
     EXPECT_THROW(exec("BEGIN VORKA.PKG_VORKA.NAO_EXISTE; END;"), db::Error);
-}
-
-TEST_P(ServerErrorStatements, DistanceKindIsChecked) {
-    EXPECT_EQ(
-        scalar(
-            "SELECT vorka_pec.pkg_propriedade_rural_distanc.DISTANCIA_PROPRIEDADE_RURAL(1, 1, 'A') "
-            "FROM DUAL")
-            .toInt(),
-        0);  // nothing recorded
-    try {
-        scalar(
-            "SELECT vorka_pec.pkg_propriedade_rural_distanc.DISTANCIA_PROPRIEDADE_RURAL(1, 1, 'X') "
-            "FROM DUAL");
-        ADD_FAILURE() << "accepted kind X";
-    } catch (const db::Error& error) {
-        EXPECT_TRUE(error.message().contains(QStringLiteral("ORA-20001"))) << error.what();
-    }
 }
 
 SERVERTEST_ON_BOTH_SERVERS(ServerErrorStatements);

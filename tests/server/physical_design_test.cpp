@@ -1,5 +1,5 @@
 // The embedded server's physical design: the report statements' per-row lookups are answered
-// by one index each, and a server of the previous layout is rebuilt to it keeping every row.
+// by one index each, and servers of the previous layouts are brought to it keeping every row.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -99,7 +99,80 @@ TEST(ServerPhysicalDesign, Version3ServerIsRebuiltKeepingEveryRowAndItsStatistic
     // The rebuilt tables have statistics again; nothing of the set-aside tables is left.
     EXPECT_EQ(rowsOf(db, "SELECT DISTINCT tbl FROM VORKA_PEC.sqlite_stat1 ORDER BY 1"),
               QStringList({"3:ORDEM_COMPRA_GADO", "3:RECEBIMENTO_GADO"}));
-    EXPECT_EQ(rowsOf(db, "PRAGMA VORKA_PEC.user_version"), QStringList({"1:4"}));
+    EXPECT_EQ(rowsOf(db, "PRAGMA VORKA_PEC.user_version"), QStringList({"1:5"}));
+}
+
+// Version 4 lacked the inconsistencies' index by login, named the attached receivings' index
+// differently and had fewer catalogue texts; its tables stay as they are.
+TEST(ServerPhysicalDesign, Version4ServerGainsTheNewIndexesKeepingEveryRow) {
+    QTemporaryDir dir;
+    QStringList before;
+    {
+        server::ServerFiles files(dir.path(), true);
+        server::createSchema(files.handle());
+        ASSERT_EQ(
+            sqlite3_exec(
+                files.handle(),
+                "DROP INDEX VORKA_FIS.IX_INCONSISTENCIA_CONTABILIZACAO_USUARIO;"
+                "DROP INDEX VORKA_PEC.IX_RECEBIMENTO_GADO_PRINCIPAL_CHAVE;"
+                "CREATE INDEX VORKA_PEC.IX_RECEBIMENTO_GADO_PRINCIPAL "
+                "    ON RECEBIMENTO_GADO (ID_RECEBIMENTO_GADO_PRINCIPAL);"
+                "DELETE FROM VORKA.MENSAGEM_ERRO WHERE CHAVE = 'ORA-12541';"
+                "UPDATE VORKA.MENSAGEM_ERRO SET MENSAGEM = 'antigo' WHERE CHAVE = 'ORA-01476';"
+                "INSERT INTO VORKA_PEC.ORDEM_COMPRA_GADO VALUES "
+                "    (901, 1, 601, '2025-03-01 00:00:00', '2025-03-03 00:00:00');"
+                "INSERT INTO VORKA_PEC.RECEBIMENTO_GADO (ID_RECEBIMENTO_GADO, "
+                "    ID_ORDEM_COMPRA_GADO, ID_RECEBIMENTO_GADO_PRINCIPAL, VALOR_FRETE) VALUES "
+                "    (1, 901, NULL, 1500.75), (2, 901, 1, NULL);"
+                "INSERT INTO VORKA_FIS.NOTA_FISCAL (NUMERO_NOTA, ID_ORDEM_COMPRA_GADO) "
+                "    VALUES (1234, 901);"
+                "INSERT INTO VORKA_FIS.INCONSISTENCIA_CONTABILIZACAO (USUARIO, CHAVE) "
+                "    VALUES ('TESTE', 10);"
+                "ANALYZE;"
+                "PRAGMA VORKA.user_version = 4; PRAGMA VORKA_FIS.user_version = 4;"
+                "PRAGMA VORKA_VEN.user_version = 4; PRAGMA VORKA_PEC.user_version = 4;"
+                "PRAGMA VORKA_FIN.user_version = 4; PRAGMA VORKA_FRO.user_version = 4;",
+                nullptr, nullptr, nullptr),
+            SQLITE_OK)
+            << sqlite3_errmsg(files.handle());
+        before =
+            keptRows(files.handle()) +
+            rowsOf(files.handle(), "SELECT * FROM VORKA_FIS.INCONSISTENCIA_CONTABILIZACAO", true);
+    }
+    server::ServerFiles files(dir.path());
+    server::createSchema(files.handle());
+    sqlite3* db = files.handle();
+
+    EXPECT_EQ(
+        keptRows(db) + rowsOf(db, "SELECT * FROM VORKA_FIS.INCONSISTENCIA_CONTABILIZACAO", true),
+        before);
+    EXPECT_EQ(rowsOf(db,
+                     "SELECT name FROM VORKA_PEC.sqlite_master WHERE tbl_name = "
+                     "'RECEBIMENTO_GADO' AND name LIKE '%PRINCIPAL%'"),
+              QStringList({"3:IX_RECEBIMENTO_GADO_PRINCIPAL_CHAVE"}));
+    EXPECT_EQ(rowsOf(db,
+                     "SELECT name FROM VORKA_FIS.sqlite_master WHERE tbl_name = "
+                     "'INCONSISTENCIA_CONTABILIZACAO' AND type = 'index'"),
+              QStringList({"3:IX_INCONSISTENCIA_CONTABILIZACAO_USUARIO"}));
+    // The new indexes of tables with rows have statistics.
+    EXPECT_EQ(rowsOf(db,
+                     "SELECT idx FROM VORKA_PEC.sqlite_stat1 WHERE idx LIKE '%PRINCIPAL%' "
+                     "UNION ALL SELECT idx FROM VORKA_FIS.sqlite_stat1 WHERE idx LIKE "
+                     "'IX_INCONSISTENCIA%'"),
+              QStringList({"3:IX_RECEBIMENTO_GADO_PRINCIPAL_CHAVE",
+                           "3:IX_INCONSISTENCIA_CONTABILIZACAO_USUARIO"}));
+    // The catalogue has its texts again: the missing one, and the changed one as it is now.
+    EXPECT_EQ(rowsOf(db,
+                     "SELECT MENSAGEM FROM VORKA.MENSAGEM_ERRO WHERE CHAVE IN ('ORA-01476', "
+                     "'ORA-12541') ORDER BY CHAVE"),
+              QStringList({"3:Divisão por zero.",
+                           "3:O servidor de banco de dados não está respondendo. Verifique se "
+                           "ele está no ar e acessível pela rede."}));
+    for (const char* schema :
+         {"VORKA", "VORKA_FIS", "VORKA_VEN", "VORKA_PEC", "VORKA_FIN", "VORKA_FRO"})
+        EXPECT_EQ(rowsOf(db, (QByteArray("PRAGMA ") + schema + ".user_version").constData()),
+                  QStringList({"1:5"}))
+            << schema;
 }
 
 // Each per-row lookup of the trips and analysis statements (and of their package functions)
@@ -121,7 +194,7 @@ TEST(ServerPhysicalDesign, PerRowLookupsReadOneCoveringIndex) {
         // an attached receiving's key, for the head sums of its principal one
         {"SELECT ID_RECEBIMENTO_GADO FROM VORKA_PEC.RECEBIMENTO_GADO WHERE "
          "ID_RECEBIMENTO_GADO_PRINCIPAL = ?1",
-         "USING COVERING INDEX IX_RECEBIMENTO_GADO_PRINCIPAL"},
+         "USING COVERING INDEX IX_RECEBIMENTO_GADO_PRINCIPAL_CHAVE"},
         {"SELECT ID_ORDEM_COMPRA_GADO, CODIGO_EMPRESA FROM VORKA_PEC.ORDEM_COMPRA_GADO WHERE "
          "DATA_ABATE BETWEEN ?1 AND ?2",
          "USING COVERING INDEX IX_ORDEM_COMPRA_GADO_ABATE"},

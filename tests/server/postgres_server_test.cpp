@@ -1,6 +1,7 @@
 // The server objects on a real PostgreSQL server, reached through libpq as the tools and the
 // driver reach them: vorka-admin init's database, what a login may and may not do, the package
-// functions and procedures, the per-connection session state and the role check.
+// procedures, the per-connection session state and the role check. The package functions'
+// results are in package_functions_test.cpp, on both servers.
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -8,7 +9,6 @@
 
 #include "db/db.h"
 #include "pg_cluster.h"
-#include "schema_sql.h"
 #include "server/postgres_admin.h"
 
 namespace {
@@ -201,88 +201,6 @@ TEST_F(PostgresServer, PerRowLookupsUseTheirIndexesUnderTheRowPolicies) {
         // searched by the key, not read whole with the comparison as a filter
         EXPECT_TRUE(plan.contains(QLatin1String("Index Cond:"))) << plan.toStdString();
     }
-}
-
-TEST_F(PostgresServer, PackageFunctionsGiveTheEmbeddedServersResults) {
-    auto admin = superuser();
-    admin->exec(
-        "INSERT INTO vorka_fis.nota_fiscal (numero_nota, id_ordem_compra_gado, tipo_nota, "
-        "situacao) VALUES (1235, 1, 'E', 'N'), (1234, 1, 'E', 'N'), (1234, 1, 'E', 'N'), "
-        "(99, 1, 'S', 'N'), (77, 1, 'E', 'C'), (5, 2, 'S', 'N');"
-        "INSERT INTO vorka_pec.propriedade_rural_distancia VALUES (10, 1, 'A', 120), "
-        "(10, 1, 'T', 35.5);");
-    auto user = loginWithRole();
-    const struct {
-        const char* sql;
-        const char* expected;  // "<null>" for NULL; an error's text for a failure
-    } cases[] = {
-        // incoming, not cancelled, ascending, each number once
-        {"SELECT vorka_pec.pkg_ordem_compra_gado__notas_fiscais_entrada(1)", "1234, 1235"},
-        {"SELECT vorka_pec.pkg_ordem_compra_gado__notas_fiscais_entrada(2)", "<null>"},
-        {"SELECT vorka_pec.pkg_ordem_compra_gado__notas_fiscais_entrada(NULL)", "<null>"},
-        {"SELECT vorka_pec.pkg_propriedade_rural_distanc__distancia_propriedade_rural(10, 1, 'A')",
-         "120"},
-        {"SELECT vorka_pec.pkg_propriedade_rural_distanc__distancia_propriedade_rural(10, 1, 'T')",
-         "35.5"},
-        {"SELECT vorka_pec.pkg_propriedade_rural_distanc__distancia_propriedade_rural(10, 2, 'A')",
-         "0"},
-        {"SELECT vorka_pec.pkg_propriedade_rural_distanc__distancia_propriedade_rural(NULL, 1, "
-         "'A')",
-         "0"},
-        {"SELECT vorka_pec.pkg_propriedade_rural_distanc__distancia_propriedade_rural(10, 1, 'X')",
-         "ORA-20001: Tipo de distância inválido: 'X' (use 'A' ou 'T')"},
-        {"SELECT vorka_pec.pkg_propriedade_rural_distanc__distancia_propriedade_rural(10, 1, "
-         "NULL)",
-         "ORA-20001: Tipo de distância inválido: '' (use 'A' ou 'T')"},
-        {"SELECT vorka.pkg_vorka__get_empresa()", "<null>"},
-        {"SELECT vorka.pkg_erro__mensagem_erro(NULL)", "<null>"},
-        {"SELECT vorka.pkg_erro__mensagem_erro('ORA-01476: divisor is equal to zero')",
-         "Divisão por zero."},
-        // the longest key wins: "database disk image is malformed" over "ORA-..."-less keys
-        {"SELECT vorka.pkg_erro__mensagem_erro('x: database disk image is malformed')",
-         "Arquivo do banco de dados do servidor danificado."},
-        {"SELECT vorka.pkg_erro__mensagem_erro('ORA-12541: TNS:no listener')",
-         "O servidor de banco de dados não está respondendo. Verifique se ele está no ar e "
-         "acessível pela rede."},
-        {"SELECT vorka.pkg_erro__mensagem_erro(E'ORA-20005:  Sem frete  \\nlinha 2')", "Sem frete"},
-        {"SELECT vorka.pkg_erro__mensagem_erro('ORA-20005:   ')", "ORA-20005:   "},
-        {"SELECT vorka.pkg_erro__mensagem_erro('Erro qualquer')", "Erro qualquer"},
-        // keys are case-sensitive
-        {"SELECT vorka.pkg_erro__mensagem_erro('ora-01476')", "ora-01476"},
-    };
-    for (const auto& c : cases) {
-        QString got;
-        try {
-            const auto rows = user->query(c.sql);
-            got = rows.front().front().isNull() ? QStringLiteral("<null>") : rows.front().front();
-        } catch (const db::Error& error) {
-            got = error.message()
-                      .section(QLatin1Char('\n'), 0, 0)
-                      .remove(QRegularExpression(QStringLiteral("^ERROR:\\s+")));
-        }
-        EXPECT_EQ(got, QString::fromUtf8(c.expected)) << c.sql;
-    }
-}
-
-// Every catalogue row of the embedded server is on this server with the same text.
-TEST_F(PostgresServer, CatalogueHoldsTheEmbeddedRows) {
-    auto admin = superuser();
-    QString sqliteText;
-    for (const auto& file : server::schema_sql::kFiles)
-        if (file.name == "vorka")
-            sqliteText = QString::fromUtf8(file.text.data(), qsizetype(file.text.size()));
-    static const QRegularExpression row(QStringLiteral("\\('((?:[^']|'')*)', '((?:[^']|'')*)'\\)"));
-    int checked = 0;
-    for (auto it = row.globalMatch(sqliteText); it.hasNext(); ++checked) {
-        const auto match = it.next();
-        const QString key = match.captured(1).replace(QStringLiteral("''"), QStringLiteral("'"));
-        const QString text = match.captured(2).replace(QStringLiteral("''"), QStringLiteral("'"));
-        EXPECT_EQ(
-            scalar(*admin, "SELECT mensagem FROM vorka.mensagem_erro WHERE chave = $1", {key}),
-            text)
-            << key.toStdString();
-    }
-    EXPECT_GT(checked, 50);
 }
 
 TEST_F(PostgresServer, SessionStateBelongsToOneConnection) {

@@ -72,8 +72,9 @@ TEST_F(HostLifecycle, ErrorsGoToTheMessageBoxBeforeDBSyncAndToTheErrorDialogAfte
     button.click();
     ASSERT_EQ(script.modalShowings.size(), 1u);
     EXPECT_EQ(script.modalShowings[0].className, "TF_Erro");
-    EXPECT_EQ(memo, "ORA-00942: table or view does not exist");
-    EXPECT_EQ(F_Erro->sMensagemTecnica, memo);
+    // The catalogue's text, the server's message kept as the technical information.
+    EXPECT_EQ(memo, QStringLiteral("Tabela ou visão inexistente no servidor."));
+    EXPECT_EQ(F_Erro->sMensagemTecnica, "ORA-00942: table or view does not exist");
     EXPECT_EQ(script.messages.size(), 1u);  // nothing more in message boxes
 }
 
