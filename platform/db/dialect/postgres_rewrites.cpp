@@ -6,11 +6,10 @@
 
 namespace db::dialect::rewrite {
 
-void aliasFromSubqueries(Tokens& t) {
+std::vector<std::pair<int, int>> fromListSubqueries(const Tokens& t) {
     // The clause each nesting depth is in: a "," continues a FROM list only inside FROM.
     std::vector<bool> inFrom(1, false);
-    std::vector<std::pair<int, int>> inserts;  // after token, alias number
-    int aliases = 0;
+    std::vector<std::pair<int, int>> found;
     for (int i = 0; i < static_cast<int>(t.size()); ++i) {
         const Token& tok = t[i];
         if (tok.isSymbol(QLatin1StringView(")"))) {
@@ -35,7 +34,15 @@ void aliasFromSubqueries(Tokens& t) {
         inFrom.push_back(false);
         if (!listed || !sigWord(t, nextSig(t, i), QLatin1StringView("SELECT"))) continue;
         const int close = matchingParen(t, i);
-        if (close < 0) continue;
+        if (close >= 0) found.push_back({i, close});
+    }
+    return found;
+}
+
+void aliasFromSubqueries(Tokens& t) {
+    std::vector<std::pair<int, int>> inserts;  // after token, alias number
+    int aliases = 0;
+    for (const auto& [open, close] : fromListSubqueries(t)) {
         const int after = nextSig(t, close);
         const bool aliased =
             after >= 0 && (t[after].kind == TokenKind::Quoted ||
@@ -58,6 +65,17 @@ void aliasFromSubqueries(Tokens& t) {
     t = std::move(out);
 }
 
+void insertAround(Tokens& t, const std::vector<Tokens>& before, const std::vector<Tokens>& after) {
+    Tokens out;
+    out.reserve(t.size() + 8);
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (i < before.size()) out.insert(out.end(), before[i].begin(), before[i].end());
+        out.push_back(std::move(t[i]));
+        if (i < after.size()) out.insert(out.end(), after[i].begin(), after[i].end());
+    }
+    t = std::move(out);
+}
+
 namespace {
 
 // Commas of the call whose parentheses are at `open` and `close`, at its own depth.
@@ -70,19 +88,6 @@ std::vector<int> argumentCommas(const Tokens& t, int open, int close) {
         if (depth == 0 && t[k].isSymbol(QLatin1StringView(","))) commas.push_back(k);
     }
     return commas;
-}
-
-// `t` with before[i] written ahead of token i and after[i] behind it; an empty list adds none.
-void insertAround(Tokens& t, const std::vector<Tokens>& before,
-                  const std::vector<Tokens>& after = {}) {
-    Tokens out;
-    out.reserve(t.size() + 8);
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (i < before.size()) out.insert(out.end(), before[i].begin(), before[i].end());
-        out.push_back(std::move(t[i]));
-        if (i < after.size()) out.insert(out.end(), after[i].begin(), after[i].end());
-    }
-    t = std::move(out);
 }
 
 Tokens nullAsEmpty() {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "rewriter.h"
@@ -32,6 +33,11 @@ bool isComparison(const Tokens& t, int k);
 // Words that end an expression or a list item; never a column, a function or an alias.
 bool isReserved(const Token& t);
 bool isKnownFunction(const QString& dotted, const QStringList& parameterless);
+// `t` with before[i] written ahead of token i and after[i] behind it; an empty list adds none.
+void insertAround(Tokens& t, const std::vector<Tokens>& before,
+                  const std::vector<Tokens>& after = {});
+// The "(" and ")" of each subquery that is an item of a FROM list (or follows JOIN).
+std::vector<std::pair<int, int>> fromListSubqueries(const Tokens& t);
 
 // Parentheses and CASE expressions nested deeper than this are refused before any pass runs,
 // so every pass works in bounded depth. SQLite's own parser gives up far earlier.
@@ -75,6 +81,9 @@ void compareNumericLiteralsAsOracle(Tokens& t);
 void compareColumnsWithNumbersAsOracle(Tokens& t, Target target);
 // SQLite: a scalar subquery that may give several rows raises ORA-01427 when it does.
 void checkSingleRowSubqueries(Tokens& t);
+// PostgreSQL: a derived table whose select list runs subqueries or server routines is not
+// pulled up into the query around it (OFFSET 0), so each runs once per row.
+void fenceCostlyDerivedTables(Tokens& t);
 // DECODE to CASE, and || with Oracle's precedence and NULL handling; returns the text.
 // PostgreSQL: arithmetic stays as written except exact division.
 QString rewriteExpressions(const Tokens& t, Target target = Target::Sqlite);

@@ -178,6 +178,7 @@ RewriteResult rewritePostgres(QStringView oracleSql, const QStringList& paramete
     nullGreatestLeast(tokens);
     orderNullsOracleStyle(tokens);
     compareColumnsWithNumbersAsOracle(tokens, Target::Postgres);
+    fenceCostlyDerivedTables(tokens);
     result.sql = rewriteExpressions(tokens, Target::Postgres);
     return result;
 }

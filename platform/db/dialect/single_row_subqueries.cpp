@@ -74,8 +74,15 @@ bool alwaysOneRow(const Tokens& t, int select, int close) {
     const int first = nextSig(t, select);
     const int open = nextSig(t, first);
     if (first >= 0 && isWordIn(t[first], {"COUNT", "SUM", "MAX", "MIN", "AVG"}) &&
-        sigIs(t, open, QLatin1StringView("(")))
-        return sigWord(t, nextSig(t, matchingParen(t, open)), QLatin1StringView("FROM"));
+        sigIs(t, open, QLatin1StringView("("))) {
+        // The aggregate may carry a name, its own or the one nameSelectLists gave it.
+        int after = nextSig(t, matchingParen(t, open));
+        if (sigWord(t, after, QLatin1StringView("AS"))) after = nextSig(t, after);
+        if (after >= 0 && (t[after].kind == TokenKind::Quoted ||
+                           (t[after].kind == TokenKind::Word && !isReserved(t[after]))))
+            after = nextSig(t, after);
+        return sigWord(t, after, QLatin1StringView("FROM"));
+    }
     int from = -1;
     depth = 0;
     for (int k = select; k < close && from < 0; ++k) {

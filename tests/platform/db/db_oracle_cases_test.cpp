@@ -76,6 +76,11 @@ const Case kCases[] = {
     {"SELECT (SELECT NOME FROM APP.MOVIMENTO WHERE ID = 3), (SELECT NOME FROM APP.MOVIMENTO "
      "WHERE ID = 99) FROM DUAL",
      "B|", "a scalar subquery of one row gives it, of none NULL"},
+    {"SELECT ID, S, S + 1 FROM (SELECT M.ID, (SELECT SUM(X.VALOR) FROM APP.MOVIMENTO X WHERE "
+     "X.ID <= M.ID AND X.ID > 1) S FROM APP.MOVIMENTO M WHERE M.ID < 4) ORDER BY ID",
+     "1||\n2||\n3|2.5|3.5",
+     "a sum subquery gives one row, NULL over none or over NULLs; a derived table's subquery "
+     "column named twice"},
     {"SELECT CASE WHEN 'a ' = 'a' THEN 'equal' END, CASE WHEN 'a' < 'a  ' THEN 'less' ELSE "
      "'not less' END, CASE WHEN ' a' = 'a' THEN 'equal' ELSE 'different' END FROM DUAL",
      "equal|not less|different", "text literals compare blank-padded; leading blanks count"},

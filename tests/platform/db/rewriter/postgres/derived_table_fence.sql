@@ -1,0 +1,11 @@
+-- Fenced: the sole FROM item, no WHERE after it, a subquery and a routine in its select list.
+SELECT A, A + 1 B, SUM(A) OVER (PARTITION BY C) S
+  FROM (SELECT (SELECT MAX(X) FROM T WHERE T.K = R.K) A, R.C FROM R);
+SELECT C, SUM(A) FROM (SELECT VORKA_PEC.PKG_P.F(R.K) A, R.C FROM R ORDER BY R.C) D GROUP BY C;
+-- Left as written: an outer condition could go down into it, it is one of several items, its
+-- select list is plain, it is a set operation or has its own LIMIT.
+SELECT A FROM (SELECT (SELECT MAX(X) FROM T WHERE T.K = R.K) A FROM R) WHERE A > 1;
+SELECT A FROM (SELECT (SELECT MAX(X) FROM T WHERE T.K = R.K) A, R.K FROM R) D, T WHERE D.K = T.K;
+SELECT A FROM (SELECT R.A + 1 A, UPPER(R.B) B FROM R);
+SELECT A FROM (SELECT (SELECT 1 FROM DUAL) A FROM R UNION ALL SELECT 2 FROM DUAL);
+SELECT A FROM (SELECT (SELECT MAX(X) FROM T) A FROM R WHERE ROWNUM <= 5)
