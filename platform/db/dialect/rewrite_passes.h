@@ -62,6 +62,11 @@ void rewriteOracleForms(Tokens& t);
 void aliasFromSubqueries(Tokens& t);
 // PostgreSQL: the text functions' '' results become NULL.
 void emptyTextAsNull(Tokens& t);
+// PostgreSQL: TO_CHAR's FM covers the rest of a literal format (a bad one is ORA-01821 or
+// ORA-01481), TO_DATE reads YY and RR of a literal format as Oracle does.
+void postgresFormatModels(Tokens& t);
+// PostgreSQL: a text literal given to a number function (ROUND('2.5')) is read as a number.
+void numericLiteralArguments(Tokens& t);
 // PostgreSQL: SUM and AVG convert text to a number as Oracle does.
 void numericAggregates(Tokens& t);
 // PostgreSQL: GREATEST and LEAST are NULL when any argument is.

@@ -173,6 +173,8 @@ RewriteResult rewritePostgres(QStringView oracleSql, const QStringList& paramete
     rownumAsLimit(tokens);
     compareLiteralsBlankPadded(tokens);
     aliasFromSubqueries(tokens);
+    postgresFormatModels(tokens);
+    numericLiteralArguments(tokens);
     emptyTextAsNull(tokens);
     numericAggregates(tokens);
     nullGreatestLeast(tokens);
