@@ -51,6 +51,8 @@ void nameSelectLists(Tokens& t, RewriteFacts& facts, const QStringList& paramete
 // parameters, session tables, MINUS and upper-case quoted names.
 Tokens rewriteTokens(const Tokens& t, const QStringList& parameterless, RewriteFacts& facts,
                      Target target = Target::Sqlite, const QStringList& sessionTables = {});
+// The (+) outer join as LEFT JOIN; refused with Oracle's codes where Oracle refuses it.
+void outerJoinsAsAnsi(Tokens& t, Target target);
 // Two text literals compared with each other compare blank-padded: 'a ' = 'a'.
 void compareLiteralsBlankPadded(Tokens& t);
 // WHERE ROWNUM <= n (< n, = 1) as LIMIT, in a query that neither sorts, groups nor aggregates.

@@ -169,6 +169,7 @@ RewriteResult rewritePostgres(QStringView oracleSql, const QStringList& paramete
         return result;
     }
     nameSelectLists(tokens, result.facts, parameterless);
+    outerJoinsAsAnsi(tokens, Target::Postgres);
     tokens = rewriteTokens(tokens, parameterless, result.facts, Target::Postgres, sessionTables);
     rownumAsLimit(tokens);
     compareLiteralsBlankPadded(tokens);
@@ -195,6 +196,7 @@ RewriteResult rewriteStatement(QStringView oracleSql, const QStringList& paramet
     checkClosed(tokens);
     checkNesting(tokens);
     nameSelectLists(tokens, result.facts, parameterlessFunctions);
+    outerJoinsAsAnsi(tokens, Target::Sqlite);
     tokens = rewriteTokens(tokens, parameterlessFunctions, result.facts);
     rownumAsLimit(tokens);
     compareLiteralsBlankPadded(tokens);

@@ -161,6 +161,15 @@ const Case kCases[] = {
      "2|1\n2|null", "GREATEST and LEAST over columns"},
     // Query forms.
     {"SELECT ID FROM APP.MOVIMENTO MINUS SELECT ID FROM APP.MOVIMENTO WHERE ID > 1", "1", "MINUS"},
+    {"SELECT M.ID, N.NOME FROM APP.MOVIMENTO M, APP.MOVIMENTO N WHERE M.ID = N.ID(+) AND "
+     "N.NOME(+) = 'A' AND M.ID < 4 ORDER BY M.ID",
+     "1|A\n2|A\n3|", "(+) outer join; a (+) with a constant belongs to the join"},
+    {"SELECT M.ID, N.ID FROM APP.MOVIMENTO M, APP.MOVIMENTO N WHERE M.ID = N.ID(+) AND "
+     "M.NOME = N.NOME (+) ORDER BY M.ID",
+     "1|1\n2|2\n3|3\n4|\n5|5", "several (+) conditions on one table"},
+    {"SELECT A.ID, B.ID, C.ID FROM APP.MOVIMENTO A, APP.MOVIMENTO B, APP.MOVIMENTO C WHERE "
+     "B.VALOR = C.VALOR(+) AND A.ID = B.ID(+) AND A.ID IN (1, 2) ORDER BY A.ID",
+     "1|1|1\n2|2|", "a chain of outer joins, and a condition of its own"},
     {"SELECT ID FROM APP.MOVIMENTO ORDER BY ID FETCH FIRST 2 ROWS ONLY", "1\n2",
      "FETCH FIRST n ROWS ONLY"},
     {"SELECT ID FROM (SELECT ID FROM APP.MOVIMENTO ORDER BY ID DESC) WHERE ROWNUM <= 2", "5\n4",
@@ -229,6 +238,18 @@ TEST_P(DbOracleCases, ErrorsCarryOracleCodes) {
         {"SELECT ID FROM APP.MOVIMENTO WHERE ROWNUM <= 2 ORDER BY ID", "ORA-00904"},
         {"SELECT ID FROM APP.MOVIMENTO WHERE ID = (SELECT ID FROM APP.MOVIMENTO)", "ORA-01427"},
         {"SELECT TO_DATE('31/02/2026', 'DD/MM/YYYY') FROM DUAL", "ORA-018"},
+        {"SELECT 1 FROM APP.MOVIMENTO A, APP.MOVIMENTO B WHERE A.ID(+) = B.ID AND B.VALOR(+) = "
+         "A.VALOR",
+         "ORA-01416"},
+        {"SELECT 1 FROM APP.MOVIMENTO A, APP.MOVIMENTO B WHERE A.ID(+) = B.ID(+)", "ORA-01468"},
+        {"SELECT 1 FROM APP.MOVIMENTO A, APP.MOVIMENTO B WHERE A.ID = B.ID(+) AND A.ID = 1 OR "
+         "A.ID = 2",
+         "ORA-01719"},
+        {"SELECT 1 FROM APP.MOVIMENTO A, APP.MOVIMENTO B WHERE (A.ID = B.ID(+) OR A.ID = 1)",
+         "ORA-01719"},
+        {"SELECT 1 FROM APP.MOVIMENTO A, APP.MOVIMENTO B WHERE A.ID = B.ID AND B.ID(+) IN (1, 2)",
+         "ORA-01719"},
+        {"SELECT A.ID(+) FROM APP.MOVIMENTO A", "ORA-30563"},
         {"SELECT TO_CHAR(DATE '2026-01-01', 'XX') FROM DUAL", "ORA-01821"},
         {"SELECT TO_CHAR(DATA, 'DD/MM/YYYY XX') FROM APP.MOVIMENTO WHERE ID = 1", "ORA-01821"},
         {"SELECT TO_CHAR(1234, '99X9') FROM DUAL", "ORA-01481"},
