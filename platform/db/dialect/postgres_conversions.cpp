@@ -1,5 +1,6 @@
 // PostgreSQL: Oracle's format models in TO_CHAR and TO_DATE, and text literals given to number
 // functions, where the server's own reading departs from Oracle's.
+#include <initializer_list>
 #include <vector>
 
 #include "db/db.h"
@@ -10,7 +11,7 @@ namespace db::dialect::rewrite {
 
 namespace {
 
-// The call of `name` at `i`: its "(" and ")"; false when `i` is no such call.
+// The call at `i` of one of `names`: its "(" and ")"; false when `i` is no such call.
 bool callAt(const Tokens& t, int i, std::initializer_list<const char*> names, int* open,
             int* close) {
     if (t[i].kind != TokenKind::Word || !isWordIn(t[i], names) ||
