@@ -53,12 +53,13 @@ QDateTime parseWith(const QString& text, const QString& format) {
         if (take(QLatin1StringView("YYYY")) || take(QLatin1StringView("RRRR"))) {
             value = readNumber(text, t, 4);
             year = value;
-        } else if (take(QLatin1StringView("YY"))) {
-            value = readNumber(text, t, 2);
-            year = yearOfYY(value);
-        } else if (take(QLatin1StringView("RR"))) {
-            value = readNumber(text, t, 2);
-            year = yearOfRR(value);
+        } else if (take(QLatin1StringView("YY")) || take(QLatin1StringView("RR"))) {
+            // A delimited YY or RR also reads four digits, as YYYY: the year as written.
+            const bool rr = fmt[f - 1] == QLatin1Char('R');
+            const bool delimited = f == fmt.size() || !fmt[f].isLetterOrNumber();
+            const int from = t;
+            value = readNumber(text, t, delimited ? 4 : 2);
+            year = t - from > 2 ? value : (rr ? yearOfRR(value) : yearOfYY(value));
         } else if (take(QLatin1StringView("MON"))) {
             const QString name = text.mid(t, 3).toUpper();
             value = -1;

@@ -322,9 +322,9 @@ void compareNumericLiteralsAsOracle(Tokens& t) {
                prevSig(t, prevSig(t, first)) >= copied)
             first = prevSig(t, prevSig(t, first));
         const int before = prevSig(t, first);
+        // Not after a ",": Oracle has no conditions in a list, and "SET a = 1, b = '2'" assigns.
         const bool alone =
             before < 0 || sigIs(t, before, QLatin1StringView("(")) ||
-            sigIs(t, before, QLatin1StringView(",")) ||
             isWordIn(t[before], {"WHERE", "AND", "OR", "NOT", "ON", "WHEN", "HAVING"});
         if (!alone || (!numeric && t[prevSig(t, op)].kind != TokenKind::Quoted)) continue;
         out.insert(out.end(), t.begin() + copied, t.begin() + i);

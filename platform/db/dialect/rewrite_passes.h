@@ -57,6 +57,8 @@ void nameSelectLists(Tokens& t, RewriteFacts& facts, const QStringList& paramete
 // parameters, session tables, MINUS and upper-case quoted names.
 Tokens rewriteTokens(const Tokens& t, const QStringList& parameterless, RewriteFacts& facts,
                      Target target = Target::Sqlite, const QStringList& sessionTables = {});
+// The (+) outer join as LEFT JOIN; refused with Oracle's codes where Oracle refuses it.
+void outerJoinsAsAnsi(Tokens& t, Target target);
 // Two text literals compared with each other compare blank-padded: 'a ' = 'a'.
 void compareLiteralsBlankPadded(Tokens& t);
 // WHERE ROWNUM <= n (< n, = 1) as LIMIT, in a query that neither sorts, groups nor aggregates.
@@ -68,6 +70,11 @@ void rewriteOracleForms(Tokens& t);
 void aliasFromSubqueries(Tokens& t);
 // PostgreSQL: the text functions' '' results become NULL.
 void emptyTextAsNull(Tokens& t);
+// PostgreSQL: TO_CHAR's FM covers the rest of a literal format (a bad one is ORA-01821 or
+// ORA-01481), TO_DATE reads YY and RR of a literal format as Oracle does.
+void postgresFormatModels(Tokens& t);
+// PostgreSQL: a text literal given to a number function (ROUND('2.5')) is read as a number.
+void numericLiteralArguments(Tokens& t);
 // PostgreSQL: SUM and AVG convert text to a number as Oracle does.
 void numericAggregates(Tokens& t);
 // PostgreSQL: GREATEST and LEAST are NULL when any argument is.

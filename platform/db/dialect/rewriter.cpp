@@ -169,10 +169,13 @@ RewriteResult rewritePostgres(QStringView oracleSql, const QStringList& paramete
         return result;
     }
     nameSelectLists(tokens, result.facts, parameterless);
+    outerJoinsAsAnsi(tokens, Target::Postgres);
     tokens = rewriteTokens(tokens, parameterless, result.facts, Target::Postgres, sessionTables);
     rownumAsLimit(tokens);
     compareLiteralsBlankPadded(tokens);
     aliasFromSubqueries(tokens);
+    postgresFormatModels(tokens);
+    numericLiteralArguments(tokens);
     emptyTextAsNull(tokens);
     numericAggregates(tokens);
     nullGreatestLeast(tokens);
@@ -194,6 +197,7 @@ RewriteResult rewriteStatement(QStringView oracleSql, const QStringList& paramet
     checkClosed(tokens);
     checkNesting(tokens);
     nameSelectLists(tokens, result.facts, parameterlessFunctions);
+    outerJoinsAsAnsi(tokens, Target::Sqlite);
     tokens = rewriteTokens(tokens, parameterlessFunctions, result.facts);
     rownumAsLimit(tokens);
     compareLiteralsBlankPadded(tokens);

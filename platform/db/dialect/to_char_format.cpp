@@ -26,75 +26,121 @@ QString number(int value, int width, bool fill) {
                 : QString::number(value);
 }
 
+// The elements of a date format, longest first where one begins another.
+const QLatin1StringView kDateElements[] = {
+    QLatin1StringView("FM"),  QLatin1StringView("YYYY"), QLatin1StringView("RRRR"),
+    QLatin1StringView("YY"),  QLatin1StringView("RR"),   QLatin1StringView("MONTH"),
+    QLatin1StringView("MON"), QLatin1StringView("MM"),   QLatin1StringView("DDD"),
+    QLatin1StringView("DD"),  QLatin1StringView("DAY"),  QLatin1StringView("DY"),
+    QLatin1StringView("D"),   QLatin1StringView("HH24"), QLatin1StringView("HH12"),
+    QLatin1StringView("HH"),  QLatin1StringView("MI"),   QLatin1StringView("SS"),
+    QLatin1StringView("AM"),  QLatin1StringView("PM"),   QLatin1StringView("Q"),
+    QLatin1StringView("WW")};
+
+// The element `upper` (a format in capitals) starts with; empty when none.
+QLatin1StringView dateElementAt(QStringView upper) {
+    for (const QLatin1StringView element : kDateElements)
+        if (upper.startsWith(element)) return element;
+    return {};
+}
+
+// Walks a date format: `text(piece)` for quoted text and separators, `element(name, written,
+// fill)` for each element but FM, which toggles `fill`. False for a format that is none.
+template <typename Text, typename Element>
+bool walkDateFormat(const QString& format, Text text, Element element) {
+    const QString upper = format.toUpper();
+    bool fill = true;  // FM turns the padding off, and on again
+    qsizetype i = 0;
+    while (i < upper.size()) {
+        if (format[i] == QLatin1Char('"')) {
+            const qsizetype end = format.indexOf(QLatin1Char('"'), i + 1);
+            if (end < 0) return false;
+            text(QStringView(format).mid(i, end - i + 1));
+            i = end + 1;
+            continue;
+        }
+        const QLatin1StringView e = dateElementAt(QStringView(upper).mid(i));
+        if (e.isEmpty()) {
+            if (upper[i].isLetterOrNumber()) return false;
+            text(QStringView(format).mid(i++, 1));
+            continue;
+        }
+        if (e == QLatin1StringView("FM"))
+            fill = !fill;
+        else
+            element(e, QStringView(format).mid(i, e.size()), fill);
+        i += e.size();
+    }
+    return true;
+}
+
 }  // namespace
 
 QString formatOracleDate(const QDateTime& value, const QString& format) {
     const QDate d = value.date();
     const QTime t = value.time();
     QString out;
-    bool fill = true;  // FM turns the padding off, and on again
-    const QString upper = format.toUpper();
-    qsizetype i = 0;
-    auto take = [&](QLatin1StringView element) {
-        if (QStringView(upper).mid(i).startsWith(element)) {
-            i += element.size();
-            return true;
-        }
-        return false;
+    const auto text = [&](QStringView piece) {
+        out += piece.startsWith(QLatin1Char('"')) ? piece.mid(1, piece.size() - 2) : piece;
     };
-    while (i < upper.size()) {
-        const qsizetype at = i;
-        const QStringView written = QStringView(format).mid(at, 3);
-        if (format[i] == QLatin1Char('"')) {
-            const qsizetype end = format.indexOf(QLatin1Char('"'), i + 1);
-            if (end < 0) return {};
-            out += format.mid(i + 1, end - i - 1);
-            i = end + 1;
-        } else if (take(QLatin1StringView("FM"))) {
-            fill = !fill;
-        } else if (take(QLatin1StringView("YYYY")) || take(QLatin1StringView("RRRR"))) {
+    const auto element = [&](QLatin1StringView e, QStringView written, bool fill) {
+        const auto is = [&](const char* name) { return e == QLatin1StringView(name); };
+        if (is("YYYY") || is("RRRR")) {
             out += number(d.year(), 4, fill);
-        } else if (take(QLatin1StringView("YY")) || take(QLatin1StringView("RR"))) {
+        } else if (is("YY") || is("RR")) {
             out += number(d.year() % 100, 2, true);
-        } else if (take(QLatin1StringView("MONTH"))) {
+        } else if (is("MONTH")) {
             const QString name = QString::fromLatin1(kMonthNames[d.month() - 1]);
             out += inCaseOf(fill ? name.leftJustified(9) : name, written);
-        } else if (take(QLatin1StringView("MON"))) {
+        } else if (is("MON")) {
             out += inCaseOf(QString::fromLatin1(kMonthNames[d.month() - 1]).left(3), written);
-        } else if (take(QLatin1StringView("MM"))) {
+        } else if (is("MM")) {
             out += number(d.month(), 2, fill);
-        } else if (take(QLatin1StringView("DDD"))) {
+        } else if (is("DDD")) {
             out += number(d.dayOfYear(), 3, fill);
-        } else if (take(QLatin1StringView("DD"))) {
+        } else if (is("DD")) {
             out += number(d.day(), 2, fill);
-        } else if (take(QLatin1StringView("DAY"))) {
+        } else if (is("DAY")) {
             const QString name = QString::fromLatin1(kDayNames[d.dayOfWeek() - 1]);
             out += inCaseOf(fill ? name.leftJustified(9) : name, written);
-        } else if (take(QLatin1StringView("DY"))) {
+        } else if (is("DY")) {
             out += inCaseOf(QString::fromLatin1(kDayNames[d.dayOfWeek() - 1]).left(3), written);
-        } else if (take(QLatin1StringView("D"))) {
+        } else if (is("D")) {
             out += QString::number(d.dayOfWeek() % 7 + 1);  // Sunday is 1
-        } else if (take(QLatin1StringView("HH24"))) {
+        } else if (is("HH24")) {
             out += number(t.hour(), 2, fill);
-        } else if (take(QLatin1StringView("HH12")) || take(QLatin1StringView("HH"))) {
+        } else if (is("HH12") || is("HH")) {
             out += number(t.hour() % 12 == 0 ? 12 : t.hour() % 12, 2, fill);
-        } else if (take(QLatin1StringView("MI"))) {
+        } else if (is("MI")) {
             out += number(t.minute(), 2, fill);
-        } else if (take(QLatin1StringView("SS"))) {
+        } else if (is("SS")) {
             out += number(t.second(), 2, fill);
-        } else if (take(QLatin1StringView("AM")) || take(QLatin1StringView("PM"))) {
+        } else if (is("AM") || is("PM")) {
             out += inCaseOf(QLatin1String(t.hour() < 12 ? "AM" : "PM"), written);
-        } else if (take(QLatin1StringView("Q"))) {
+        } else if (is("Q")) {
             out += QString::number((d.month() - 1) / 3 + 1);
-        } else if (take(QLatin1StringView("WW"))) {
+        } else {  // WW
             out += number((d.dayOfYear() - 1) / 7 + 1, 2, fill);
-        } else if (upper[i].isLetterOrNumber()) {
-            return {};
-        } else {
-            out += format[i++];
         }
-    }
-    return out;
+    };
+    return walkDateFormat(format, text, element) ? out : QString();
+}
+
+QString postgresDateFormat(const QString& format) {
+    QString out;
+    const auto text = [&](QStringView piece) { out += piece; };
+    const auto element = [&](QLatin1StringView e, QStringView written, bool fill) {
+        // PostgreSQL's FM pads off the next element only; YY keeps its two digits in Oracle.
+        const bool twoDigitYear = e == QLatin1StringView("YY") || e == QLatin1StringView("RR");
+        if (!fill && !twoDigitYear) out += QLatin1String("FM");
+        if (e == QLatin1StringView("RRRR"))
+            out += QLatin1String("YYYY");
+        else if (e == QLatin1StringView("RR"))
+            out += QLatin1String("YY");
+        else
+            out += written;
+    };
+    return walkDateFormat(format, text, element) ? out : QString();
 }
 
 QString formatOracleNumber(double value, const QString& format) {

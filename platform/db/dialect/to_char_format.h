@@ -10,6 +10,9 @@ namespace db::dialect {
 
 // A null QString when the format holds an element that is not one of the above.
 QString formatOracleDate(const QDateTime& value, const QString& format);
+// The same format in PostgreSQL's to_char: FM written before each element it covers, RR as YY;
+// a null QString for a bad format.
+QString postgresDateFormat(const QString& format);
 // "###" filling the width when the number does not fit; a null QString for a bad format.
 QString formatOracleNumber(double value, const QString& format);
 

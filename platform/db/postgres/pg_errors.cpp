@@ -124,6 +124,9 @@ Error serverError(PGconn* conn, const PGresult* result) {
             return oracle(1861, QStringLiteral("literal does not match format string"));
         return oracle(1722, QStringLiteral("invalid number"));
     }
+    // orafce's NEXT_DAY with a name that is no day.
+    if (is("22007") && primary.contains(QLatin1String("invalid value for DAY")))
+        return oracle(1846, QStringLiteral("not a valid day of the week"));
     if (is("22007") || is("22008"))
         return oracle(1861, QStringLiteral("literal does not match format string"));
     if (is("22003")) return oracle(1426, QStringLiteral("numeric overflow"));
@@ -146,7 +149,9 @@ Error serverError(PGconn* conn, const PGresult* result) {
     if (is("28P01") || is("28000"))
         return oracle(1017, QStringLiteral("invalid username/password; logon denied"));
     if (is("42704")) return oracle(902, QStringLiteral("invalid datatype"), primary);
-    if (is("22023")) return oracle(1428, QStringLiteral("argument is out of range"), primary);
+    // SQRT, LN, LOG and POWER outside their domain.
+    if (is("22023") || is("2201E") || is("2201F"))
+        return oracle(1428, QStringLiteral("argument is out of range"), primary);
     // Without an Oracle counterpart: a statement Oracle would not take either, with the
     // server's text after the code; a failure with no text is the server's own.
     if (primary.isEmpty()) {

@@ -10,6 +10,7 @@
 #include "date_functions.h"
 #include "db/db.h"
 #include "function_values.h"
+#include "math_functions.h"
 #include "number_functions.h"
 #include "operator_functions.h"
 #include "text_functions.h"
@@ -177,6 +178,7 @@ void registerDialectFunctions(sqlite3* db, ConnectionContext* context) {
     }
     registerOperatorFunctions(db);
     registerNumberFunctions(db);
+    registerMathFunctions(db);
     registerTextFunctions(db);
     registerDateFunctions(db);
     registerAggregateFunctions(db);

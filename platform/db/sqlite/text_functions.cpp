@@ -1,6 +1,7 @@
 #include "text_functions.h"
 
 #include <QString>
+#include <algorithm>
 #include <cmath>
 
 #include "function_values.h"
@@ -48,19 +49,29 @@ void trimFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     resultString(ctx, s.mid(from, to - from));
 }
 
-// LPAD and RPAD: s cut or filled to `length` characters with `pad` (a blank by default).
+// The longest start of `s` that fits in VARCHAR2's kMaxConcatenationBytes.
+QByteArray cappedText(const QString& s) {
+    QByteArray text = s.toUtf8();
+    if (text.size() <= kMaxConcatenationBytes) return text;
+    qsizetype end = kMaxConcatenationBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text.truncate(end);
+    return text;
+}
+
+// LPAD and RPAD: s cut or filled to `length` characters with `pad` (a blank by default). As
+// VARCHAR2 in SQL, the result stops at 4000 bytes: RPAD('a', 5000, 'b') is 4000 long.
 template <bool Left>
 void padFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const QString s = textArgument(argv[0]);
-    const qint64 length = wholeArgument(argv[1]);
+    const qint64 length = std::min<qint64>(wholeArgument(argv[1]), kMaxConcatenationBytes);
     if (length < 1) return sqlite3_result_null(ctx);
-    if (length > kMaxConcatenationBytes) throw Failure{kConcatenationTooLong};
-    if (length <= s.size()) return resultString(ctx, s.left(length));
+    if (length <= s.size()) return resultText(ctx, cappedText(s.left(length)));
     const QString pad = argc > 2 ? textArgument(argv[2]) : QStringLiteral(" ");
     QString fill;
     while (fill.size() < length - s.size()) fill += pad;
     fill.truncate(length - s.size());
-    resultString(ctx, Left ? fill + s : s + fill);
+    resultText(ctx, cappedText(Left ? fill + s : s + fill));
 }
 
 // TRANSLATE(s, from, to): each character of `from` becomes the one at its place in `to`, or

@@ -62,6 +62,11 @@ const Case kCases[] = {
      "MOD by zero gives the dividend"},
     {"SELECT TRUNC(15.79, 1), TRUNC(-15.79), TRUNC(1579, -2), ROUND(15.79, 1) FROM DUAL",
      "15.7|-15|1500|15.8", "TRUNC(n, d)"},
+    {"SELECT ABS(-2.5), SIGN(-3), CEIL(2.1), FLOOR(-2.1), SQRT(16), POWER(2, 10), LN(1), "
+     "LOG(10, 1000), EXP(0) FROM DUAL",
+     "2.5|-1|3|-3|4|1024|0|3|1", "the scalar math functions"},
+    {"SELECT ROUND('2.5'), ABS('-3'), MOD('7', 4) FROM DUAL", "3|3|3",
+     "a number function reads numeric text as a number"},
     {"SELECT CASE WHEN 10 > '9' THEN 'number' ELSE 'text' END FROM DUAL", "number",
      "text compared with a number is converted to a number"},
     {"SELECT COUNT(*), SUM(CASE WHEN 10 > T.N THEN 1 END) FROM (SELECT '9' N FROM DUAL UNION "
@@ -90,16 +95,24 @@ const Case kCases[] = {
     {"SELECT TO_CHAR(TO_DATE('05/03/98', 'DD/MM/YY'), 'YYYY'), "
      "TO_CHAR(TO_DATE('05/03/98', 'DD/MM/RR'), 'YYYY') FROM DUAL",
      "2098|1998", "YY is the current century; RR the nearest"},
+    {"SELECT T.S, TO_CHAR(TO_DATE(T.S, 'DD/MM/YY'), 'YYYY'), TO_CHAR(TO_DATE(T.S, 'DD/MM/RR'), "
+     "'YYYY') FROM (SELECT '05/03/98' S FROM DUAL UNION ALL SELECT '05/03/49' FROM DUAL UNION "
+     "ALL SELECT '29/02/00' FROM DUAL) T ORDER BY 1",
+     "05/03/49|2049|2049\n05/03/98|2098|1998\n29/02/00|2000|2000",
+     "YY and RR read a column's text as they read a literal"},
+    {"SELECT TO_CHAR(TO_DATE(T.S, 'DD/MM/RR'), 'YYYY') FROM (SELECT '05/03/1950' S FROM DUAL) T",
+     "1950", "RR takes a four-digit year as written"},
     {"SELECT COUNT(*) FROM DUAL WHERE TO_DATE('', 'DD/MM/YYYY') IS NULL", "1",
      "TO_DATE of NULL is NULL"},
     {"SELECT TO_CHAR(DATA, 'DD/MM/YYYY HH24:MI:SS'), TO_CHAR(DATA, 'FMDD/MM/YY'), "
      "TO_CHAR(DATA, 'Q WW D') FROM APP.MOVIMENTO WHERE ID = 3",
-     "07/03/2026 13:45:10|7/3/26|1 10 7", "TO_CHAR of a date with masks",
-     "FM applies to the next element only"},
+     "07/03/2026 13:45:10|7/3/26|1 10 7", "TO_CHAR of a date with masks"},
     {"SELECT TO_CHAR(DATA, 'FMDay, DD Month YYYY'), TO_CHAR(DATA, 'DY MON') FROM APP.MOVIMENTO "
      "WHERE ID = 3",
-     "Saturday, 7 March 2026|SAT MAR", "day and month names; FM holds to the end",
-     "FM applies to the next element only"},
+     "Saturday, 7 March 2026|SAT MAR", "day and month names; FM holds to the end"},
+    {"SELECT TO_CHAR(DATA, 'FMDD/FMMM/YYYY HH24:MI'), TO_CHAR(DATA, 'FMDD/MM \"of\" FMYYYY') "
+     "FROM APP.MOVIMENTO WHERE ID = 1",
+     "5/03/2026 18:30|5/3 of 2026", "a second FM turns the padding on again"},
     {"SELECT TO_CHAR(1234.5, 'FM999G999G990D00'), TO_CHAR(0.5, 'FM990.00'), "
      "TO_CHAR(-1234.567, 'FM999,990.00') FROM DUAL",
      "1,234.50|0.50|-1,234.57", "TO_CHAR of numbers with masks"},
@@ -130,6 +143,16 @@ const Case kCases[] = {
      "CHR(66) FROM DUAL",
      "a__c|Frigorífico Ação Sul|65|B", "TRANSLATE drops what has no counterpart"},
     {"SELECT CONCAT('a', NULL), CONCAT(1, 2) FROM DUAL", "a|12", "CONCAT ignores NULL"},
+    {"SELECT LENGTH(RPAD('a', 5000, 'b')), LENGTH(LPAD('a', 4001)) FROM DUAL", "4000|4000",
+     "LPAD and RPAD stop at VARCHAR2's 4000 bytes"},
+    {"SELECT LENGTH('ação'), NVL(TO_CHAR(LENGTH(TRIM('  '))), 'null'), UPPER('ação'), "
+     "LOWER('ÇÃO É') FROM DUAL",
+     "4|null|AÇÃO|ção é", "LENGTH counts characters and is NULL for NULL; accents change case"},
+    {"SELECT SUBSTR('abcdef', 0, 2), SUBSTR('abcdef', -3, 2), NVL(SUBSTR('abc', -5), 'null'), "
+     "INSTR('abcabc', 'b', -1, 2), INSTR('abcabc', 'b', -3) FROM DUAL",
+     "ab|de|null|2|2", "SUBSTR from 0 is from 1, a negative position counts from the end"},
+    {"SELECT NVL(TO_CHAR(NULLIF(1, 1)), 'null'), COALESCE(NULL, 2, 3), NULLIF('a', 'b') FROM DUAL",
+     "null|2|a", "COALESCE and NULLIF"},
     {"SELECT TRIM(LEADING '0' FROM '0070'), TRIM(TRAILING 'x' FROM 'axx'), TRIM(BOTH '*' FROM "
      "'*a*') FROM DUAL",
      "70|a|a", "TRIM with a side and a character"},
@@ -143,6 +166,15 @@ const Case kCases[] = {
      "2|1\n2|null", "GREATEST and LEAST over columns"},
     // Query forms.
     {"SELECT ID FROM APP.MOVIMENTO MINUS SELECT ID FROM APP.MOVIMENTO WHERE ID > 1", "1", "MINUS"},
+    {"SELECT M.ID, N.NOME FROM APP.MOVIMENTO M, APP.MOVIMENTO N WHERE M.ID = N.ID(+) AND "
+     "N.NOME(+) = 'A' AND M.ID < 4 ORDER BY M.ID",
+     "1|A\n2|A\n3|", "(+) outer join; a (+) with a constant belongs to the join"},
+    {"SELECT M.ID, N.ID FROM APP.MOVIMENTO M, APP.MOVIMENTO N WHERE M.ID = N.ID(+) AND "
+     "M.NOME = N.NOME (+) ORDER BY M.ID",
+     "1|1\n2|2\n3|3\n4|\n5|5", "several (+) conditions on one table"},
+    {"SELECT A.ID, B.ID, C.ID FROM APP.MOVIMENTO A, APP.MOVIMENTO B, APP.MOVIMENTO C WHERE "
+     "B.VALOR = C.VALOR(+) AND A.ID = B.ID(+) AND A.ID IN (1, 2) ORDER BY A.ID",
+     "1|1|1\n2|2|", "a chain of outer joins, and a condition of its own"},
     {"SELECT ID FROM APP.MOVIMENTO ORDER BY ID FETCH FIRST 2 ROWS ONLY", "1\n2",
      "FETCH FIRST n ROWS ONLY"},
     {"SELECT ID FROM (SELECT ID FROM APP.MOVIMENTO ORDER BY ID DESC) WHERE ROWNUM <= 2", "5\n4",
@@ -195,7 +227,11 @@ TEST_P(DbOracleCases, ErrorsCarryOracleCodes) {
         {"SELECT ID FROM APP.MOVIMENTO WHERE", "ORA-00"},
         {"SELECT ID FROM APP.MOVIMENTO ORDER", "ORA-00"},
         {"SELEC 1 FROM DUAL", "ORA-00"},
-        {"SELECT ROUND('abc') FROM DUAL", "ORA-01722", "ORA-00932"},
+        {"SELECT ROUND('abc') FROM DUAL", "ORA-01722"},
+        {"SELECT ABS('abc') FROM DUAL", "ORA-01722"},
+        {"SELECT SQRT(-1) FROM DUAL", "ORA-01428"},
+        {"SELECT LN(0) FROM DUAL", "ORA-01428"},
+        {"SELECT POWER(-8, 0.5) FROM DUAL", "ORA-01428"},
         {"SELECT CAST('abc' AS NUMBER) FROM DUAL", "ORA-01722"},
         {"SELECT TO_NUMBER('1,2x') FROM DUAL", "ORA-01722"},
         {"SELECT MOD('a', 2) FROM DUAL", "ORA-01722"},
@@ -207,10 +243,24 @@ TEST_P(DbOracleCases, ErrorsCarryOracleCodes) {
         {"SELECT ID FROM APP.MOVIMENTO WHERE ROWNUM <= 2 ORDER BY ID", "ORA-00904"},
         {"SELECT ID FROM APP.MOVIMENTO WHERE ID = (SELECT ID FROM APP.MOVIMENTO)", "ORA-01427"},
         {"SELECT TO_DATE('31/02/2026', 'DD/MM/YYYY') FROM DUAL", "ORA-018"},
-        {"SELECT TO_CHAR(DATE '2026-01-01', 'XX') FROM DUAL", "ORA-01821", "no error"},
-        {"SELECT NEXT_DAY(DATE '2026-01-01', 'NODAY') FROM DUAL", "ORA-01846", "ORA-01861"},
+        {"SELECT 1 FROM APP.MOVIMENTO A, APP.MOVIMENTO B WHERE A.ID(+) = B.ID AND B.VALOR(+) = "
+         "A.VALOR",
+         "ORA-01416"},
+        {"SELECT 1 FROM APP.MOVIMENTO A, APP.MOVIMENTO B WHERE A.ID(+) = B.ID(+)", "ORA-01468"},
+        {"SELECT 1 FROM APP.MOVIMENTO A, APP.MOVIMENTO B WHERE A.ID = B.ID(+) AND A.ID = 1 OR "
+         "A.ID = 2",
+         "ORA-01719"},
+        {"SELECT 1 FROM APP.MOVIMENTO A, APP.MOVIMENTO B WHERE (A.ID = B.ID(+) OR A.ID = 1)",
+         "ORA-01719"},
+        {"SELECT 1 FROM APP.MOVIMENTO A, APP.MOVIMENTO B WHERE A.ID = B.ID AND B.ID(+) IN (1, 2)",
+         "ORA-01719"},
+        {"SELECT A.ID(+) FROM APP.MOVIMENTO A", "ORA-30563"},
+        {"SELECT TO_CHAR(DATE '2026-01-01', 'XX') FROM DUAL", "ORA-01821"},
+        {"SELECT TO_CHAR(DATA, 'DD/MM/YYYY XX') FROM APP.MOVIMENTO WHERE ID = 1", "ORA-01821"},
+        {"SELECT TO_CHAR(1234, '99X9') FROM DUAL", "ORA-01481"},
+        {"SELECT NEXT_DAY(DATE '2026-01-01', 'NODAY') FROM DUAL", "ORA-01846"},
         {"SELECT INSTR('a', 'a', 1, 0) FROM DUAL", "ORA-01428"},
-        {"SELECT RPAD('a', 5000, 'b') FROM DUAL", "ORA-01489", "no error"},
+        {"SELECT 'a' || RPAD('b', 4000, 'c') FROM DUAL", "ORA-01489", "no error"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);

@@ -217,6 +217,25 @@ TEST(DbRewriter, TextLeftOpenAtTheEndIsRefused) {
               QStringLiteral("<no error>"));
 }
 
+// A (+) out of place is refused with Oracle's code, never dropped or left to the server.
+TEST(DbRewriter, MisplacedOuterJoinMarksAreRefused) {
+    const struct {
+        const char* sql;
+        const char* code;
+    } cases[] = {
+        {"SELECT 1 FROM A WHERE (+) = 1", "ORA-30563"},
+        {"SELECT 1 FROM A, B WHERE X(+) = B.Y", "ORA-30563"},
+        {"SELECT 1 FROM A WHERE Z.X(+) = A.Y", "ORA-30563"},
+        {"SELECT 1 FROM A JOIN B ON A.X = B.X WHERE A.X = B.Y(+)", "ORA-25156"},
+        {"SELECT (SELECT B.X(+) FROM B) FROM A", "ORA-30563"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_TRUE(errorOf(QString::fromUtf8(c.sql)).startsWith(QLatin1String(c.code)))
+            << qPrintable(errorOf(QString::fromUtf8(c.sql)));
+    }
+}
+
 // Found by fuzzing: DECODE copied its first argument into every WHEN, so 12 nested levels in
 // 256 bytes gave 22 MB. The first argument is now evaluated once and the output grows linearly.
 TEST(DbRewriter, NestedDecodeGrowsLinearly) {
