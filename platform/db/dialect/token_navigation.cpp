@@ -52,9 +52,16 @@ int matchingParen(const Tokens& t, int open) {
 }
 
 bool isWordIn(const Token& t, std::initializer_list<const char*> words) {
-    if (t.kind != TokenKind::Word) return false;
-    for (const char* w : words)
-        if (t.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0) return true;
+    if (t.kind != TokenKind::Word || t.text.isEmpty()) return false;
+    // Every pass asks this of every token: the first letter and the length rule out most words
+    // before the case-insensitive comparison.
+    const char16_t first = t.text.front().toUpper().unicode();
+    for (const char* w : words) {
+        if (first != QChar::toUpper(char16_t(uchar(w[0])))) continue;
+        const QLatin1StringView word(w);
+        if (word.size() == t.text.size() && t.text.compare(word, Qt::CaseInsensitive) == 0)
+            return true;
+    }
     return false;
 }
 
