@@ -14,11 +14,11 @@ SELECT codigo_transportadora, nome_transportadora, fone, trim(current_user::text
   FROM (SELECT r.id_recebimento_gado, t.codigo_entidade AS codigo_transportadora, t.id_entidade,
                t.nome AS nome_transportadora, t.fone, o.id_ordem_compra_gado, o.data_abate,
                tf.descricao AS tipo_frota, r.placa_caminhao,
-               substr(vorka_pec.pkg_ordem_compra_gado__notas_fiscais_entrada(o.id_ordem_compra_gado), 1, 250) AS nf,
+               substr((SELECT * FROM vorka_pec.pkg_ordem_compra_gado__notas_fiscais_entrada(o.id_ordem_compra_gado)), 1, 250) AS nf,
                p.codigo_entidade AS codigo_pecuarista, p.nome AS nome_pecuarista,
                pr.descricao AS descricao_prop_rural, c.descricao AS cidade, c.uf,
-               vorka_pec.pkg_propriedade_rural_distanc__distancia_propriedade_rural(pr.id_propriedade_rural, o.codigo_empresa, 'A')
-             + vorka_pec.pkg_propriedade_rural_distanc__distancia_propriedade_rural(pr.id_propriedade_rural, o.codigo_empresa, 'T') AS km_propriedade,
+               (SELECT * FROM vorka_pec.pkg_propriedade_rural_distanc__distancia_propriedade_rural(pr.id_propriedade_rural, o.codigo_empresa, 'A'))
+             + (SELECT * FROM vorka_pec.pkg_propriedade_rural_distanc__distancia_propriedade_rural(pr.id_propriedade_rural, o.codigo_empresa, 'T')) AS km_propriedade,
                r.km_negociado + r.km_negociado_terra AS km_negociado,
                coalesce(r.valor_frete, 0) AS valor_frete,
                coalesce((SELECT sum(i.quantidade) FROM vorka_pec.item_recebimento_gado i

@@ -4,13 +4,30 @@
 -- connections see each other's state. Every name is schema-qualified: callers' search paths
 -- differ. @PGCRYPTO@ is the schema of pgcrypto, filled in by vorka-admin init.
 
+-- Per-row package functions read tables, so PostgreSQL never inlines them as scalar calls; each
+-- call would start an executor of its own and run the row policies' check again. They are
+-- set-returning SQL functions of exactly one row instead - STABLE, not STRICT, no SET clause,
+-- one SELECT - which the planner inlines where a query reads them as a row source: the dialect
+-- writes a package function in an expression as (SELECT * FROM schema.package__name(...)), so
+-- a report row pays an index lookup per call. Changing a return type needs the DROP first.
+DROP FUNCTION IF EXISTS vorka_pec.pkg_ordem_compra_gado__notas_fiscais_entrada(numeric);
+DROP FUNCTION IF EXISTS
+    vorka_pec.pkg_propriedade_rural_distanc__distancia_propriedade_rural(numeric, numeric, text);
+
+-- Raises an application error (ORA-20nnn: text) from within an expression; typed numeric for
+-- the expressions that call it. STABLE, so an inlined function that calls it stays inlinable
+-- and a constant call is not raised while the statement is planned.
+CREATE OR REPLACE FUNCTION vorka.erro_aplicacao(p_mensagem text)
+RETURNS numeric LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+BEGIN
+    RAISE EXCEPTION USING MESSAGE = p_mensagem;
+END
+$$;
+
 -- VORKA_PEC.PKG_ORDEM_COMPRA_GADO.NOTAS_FISCAIS_ENTRADA(order): the order's incoming, not
 -- cancelled invoice numbers, ascending, without repeats, joined by ', '; NULL when none.
--- Per-row functions read tables, so the planner cannot inline them into the report statements;
--- each is the cheapest call it can be: plain SQL where no error is raised, its plan kept for the
--- statement, STABLE (reads, writes nothing) and PARALLEL SAFE (no session state but settings).
-CREATE OR REPLACE FUNCTION vorka_pec.pkg_ordem_compra_gado__notas_fiscais_entrada(p_ordem numeric)
-RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS $$
+CREATE FUNCTION vorka_pec.pkg_ordem_compra_gado__notas_fiscais_entrada(p_ordem numeric)
+RETURNS SETOF text LANGUAGE sql STABLE PARALLEL SAFE AS $$
     SELECT pg_catalog.string_agg(n.numero_nota::text, ', ' ORDER BY n.numero_nota)
       FROM (SELECT DISTINCT f.numero_nota
               FROM vorka_fis.nota_fiscal f
@@ -21,26 +38,19 @@ $$;
 -- VORKA_PEC.PKG_PROPRIEDADE_RURAL_DISTANC.DISTANCIA_PROPRIEDADE_RURAL(property, company, kind):
 -- km to the company's plant on paved ('A') or dirt ('T') road; 0 when not recorded or when
 -- property or company is NULL; any other kind raises ORA-20001.
-CREATE OR REPLACE FUNCTION vorka_pec.pkg_propriedade_rural_distanc__distancia_propriedade_rural(
+CREATE FUNCTION vorka_pec.pkg_propriedade_rural_distanc__distancia_propriedade_rural(
     p_propriedade numeric, p_empresa numeric, p_tipo text)
-RETURNS numeric LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
-DECLARE
-    v_km numeric;
-BEGIN
-    IF p_tipo IS NULL OR p_tipo NOT IN ('A', 'T') THEN
-        RAISE EXCEPTION USING MESSAGE = pg_catalog.format(
-            'ORA-20001: Tipo de distância inválido: ''%s'' (use ''A'' ou ''T'')',
-            COALESCE(p_tipo, ''));
-    END IF;
-    IF p_propriedade IS NULL OR p_empresa IS NULL THEN
-        RETURN 0;
-    END IF;
-    SELECT d.km INTO v_km
-      FROM vorka_pec.propriedade_rural_distancia d
-     WHERE d.id_propriedade_rural = p_propriedade AND d.codigo_empresa = p_empresa
-       AND d.tipo_distancia = p_tipo;
-    RETURN COALESCE(v_km, 0);
-END
+RETURNS SETOF numeric LANGUAGE sql STABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN p_tipo IN ('A', 'T')
+                THEN COALESCE((SELECT d.km
+                                 FROM vorka_pec.propriedade_rural_distancia d
+                                WHERE d.id_propriedade_rural = p_propriedade
+                                  AND d.codigo_empresa = p_empresa
+                                  AND d.tipo_distancia = p_tipo), 0)
+                ELSE vorka.erro_aplicacao(pg_catalog.format(
+                         'ORA-20001: Tipo de distância inválido: ''%s'' (use ''A'' ou ''T'')',
+                         COALESCE(p_tipo, '')))
+           END
 $$;
 
 -- VORKA.PKG_VORKA.GET_EMPRESA: the session's current company, NULL before SET_EMPRESA.
@@ -164,11 +174,10 @@ $$;
 
 -- True once the session has enabled the role with vorka.set_role; otherwise raises ORA-01031.
 -- Every table the role grants has a row policy that asks it (rights of the logins): once per
--- statement, and once per call of a package function that reads such a table, so its cost is
--- paid per report row. It runs with the caller's rights (catalogues are readable by all) and
--- without a search path of its own: a SECURITY DEFINER function with SET search_path cost 24 us
--- a call against 11 us for this one (100,000 calls as a login), and the report's trips statement
--- makes three such calls a row. The mark counts only when made by vorka.set_role: its owner is
+-- statement, the inlined package functions included, and once per call of a routine that is
+-- not inlined. It runs with the caller's rights (catalogues are readable by all) and without a
+-- search path of its own: a SECURITY DEFINER function with SET search_path cost 24 us a call
+-- against 11 us for this one (100,000 calls as a login). The mark counts only when made by vorka.set_role: its owner is
 -- the procedure's owner, which a login can never be. PARALLEL RESTRICTED: the mark is in the
 -- session's temporary schema.
 CREATE OR REPLACE FUNCTION vorka.papel_ativo()

@@ -203,6 +203,33 @@ TEST_F(PostgresServer, PerRowLookupsUseTheirIndexesUnderTheRowPolicies) {
     }
 }
 
+// The per-row package functions, read as the dialect writes them, are inlined by the planner:
+// no call of the function is left in the plan, only the lookup of its body through its index.
+// A STRICT or PL/pgSQL body, a SET clause or SECURITY DEFINER would silently undo it.
+TEST_F(PostgresServer, PerRowPackageFunctionsAreInlinedIntoTheStatement) {
+    auto user = loginWithRole();
+    user->exec("SET enable_seqscan = off");
+    const struct {
+        const char* statement;
+        const char* function;
+        const char* index;
+    } cases[] = {
+        {"SELECT (SELECT * FROM vorka_pec.pkg_ordem_compra_gado__notas_fiscais_entrada("
+         "o.id_ordem_compra_gado)) FROM vorka_pec.ordem_compra_gado o",
+         "notas_fiscais_entrada", "ix_nota_fiscal_ordem_notas"},
+        {"SELECT (SELECT * FROM vorka_pec.pkg_propriedade_rural_distanc__distancia_propriedade_"
+         "rural(p.id_propriedade_rural, 1, 'T')) FROM vorka_pec.propriedade_rural p",
+         "distancia_propriedade_rural", "propriedade_rural_distancia_pkey"},
+    };
+    for (const auto& c : cases) {
+        QString plan;
+        for (const QStringList& row : user->query(QByteArray("EXPLAIN VERBOSE ") + c.statement))
+            plan += row.front() + QLatin1Char('\n');
+        EXPECT_FALSE(plan.contains(QLatin1String(c.function))) << plan.toStdString();
+        EXPECT_TRUE(plan.contains(QLatin1String(c.index))) << plan.toStdString();
+    }
+}
+
 TEST_F(PostgresServer, SessionStateBelongsToOneConnection) {
     auto first = login();
     auto second = login();

@@ -102,6 +102,10 @@ public:
                 out_.push_back(tok);
             else if (!dateLiteral(i) && !deleteWithoutFrom(i) && !dottedName(i) && !wordRewrite(i))
                 out_.push_back(tok);
+            while (!closeAfter_.empty() && closeAfter_.back() == i) {
+                out_.push_back(symbol(QStringLiteral(")")));
+                closeAfter_.pop_back();
+            }
         }
         return std::move(out_);
     }
@@ -227,11 +231,28 @@ private:
                                 table.section(QLatin1Char('.'), 1).toLower() +
                                 (column.isEmpty() ? QString() : QLatin1Char('.') + column)));
         } else if (call || known) {
+            const bool packageFunction = dotted.count(QLatin1Char('.')) >= 2 &&
+                                         !(prev >= 0 && t_[prev].isWord(QLatin1StringView("CALL")));
+            if (packageFunction) openRowSource();
             out_.push_back(word(postgresRoutineName(dotted)));
             if (!call) out_.push_back(word(QStringLiteral("()")));
+            if (packageFunction && call)
+                closeAfter_.push_back(matchingParen(t_, nextSig(t_, end)));
+            else if (packageFunction)
+                out_.push_back(symbol(QStringLiteral(")")));
         } else {
             for (int k = i; k <= end; ++k) out_.push_back(t_[k]);
         }
+    }
+
+    // A package function in an expression is read from its row source, (SELECT * FROM f(...)):
+    // PostgreSQL inlines a set-returning SQL function there, so a per-row call costs a lookup
+    // rather than an executor of its own. A function of one row reads as a scalar call would.
+    void openRowSource() {
+        for (const Token& tok :
+             {symbol(QStringLiteral("(")), word(QStringLiteral("SELECT")), space(),
+              symbol(QStringLiteral("*")), space(), word(QStringLiteral("FROM")), space()})
+            out_.push_back(tok);
     }
 
     // SQLite: a package function is one quoted name the server registers.
@@ -273,6 +294,8 @@ private:
     const QStringList& sessionTables_;
     QSet<QString> seen_;
     Tokens out_;
+    // Indexes of the ")" behind which a row source's subquery closes, innermost last.
+    std::vector<int> closeAfter_;
 };
 
 }  // namespace
