@@ -108,7 +108,7 @@ int benchmark(const QStringList& args) {
         server::postgres::prepareDatabase(admin, credentials);
         demo::copyToPostgres(staging, admin);
         admin.exec("COMMIT");
-        admin.exec("ANALYZE");
+        server::postgres::vacuumAnalyze(admin);
     }
     std::printf("%d demo receivings on both servers\n", receivings);
 

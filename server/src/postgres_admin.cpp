@@ -70,10 +70,13 @@ QByteArray pgcryptoSchema(Connection& connection) {
 //   and compiling then costs more than it saves: March's trips statement on 100,000 demo
 //   receivings (EXPLAIN ANALYZE) ran 2.1 to 2.9 s with JIT, 0.5 to 0.6 s of it compiling 193
 //   functions, and 1.4 to 1.6 s without.
+// - Sorts in memory up to 64 MB. The trips statement sorts its rows by carrier for the carrier's
+//   freight sum; a year's 99,031 trips (about 34 MB) spilled 20 MB to disk under the default
+//   4 MB. A report server has few sessions sorting at once.
 void applyLoginSettings(Connection& connection, const QByteArray& role) {
     connection.exec("ALTER ROLE " + role + " SET log_parameter_max_length = 0; ALTER ROLE " + role +
                     " SET log_parameter_max_length_on_error = 0; ALTER ROLE " + role +
-                    " SET jit = off");
+                    " SET jit = off; ALTER ROLE " + role + " SET work_mem = '64MB'");
 }
 
 void checkResult(PGconn* conn, PGresult* result) {
@@ -86,6 +89,10 @@ void checkResult(PGconn* conn, PGresult* result) {
 }
 
 }  // namespace
+
+void vacuumAnalyze(Connection& connection) {
+    connection.exec("VACUUM (ANALYZE)");
+}
 
 void keepStatementsOutOfLog(Connection& connection) {
     // Session-wide rather than SET LOCAL: log_transaction_sample_rate picks a transaction when

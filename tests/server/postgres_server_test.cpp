@@ -83,8 +83,10 @@ TEST_F(PostgresServer, InitStoresOnlyVerifiersAndHashesAndCanRunAgain) {
 
 TEST_F(PostgresServer, LoginConnectsWithItsPasswordOnly) {
     EXPECT_EQ(scalar(*login(), "SELECT current_user"), kUser);
-    // A login's sessions never write bound values to the server's log, and compile no JIT code.
+    // A login's sessions never write bound values to the server's log, compile no JIT code and
+    // sort a year's trips in memory.
     for (const auto& [setting, value] : {std::pair{"jit", "off"},
+                                         {"work_mem", "64MB"},
                                          {"log_parameter_max_length", "0"},
                                          {"log_parameter_max_length_on_error", "0"}})
         EXPECT_EQ(scalar(*login(), QByteArray("SHOW ") + setting), QString::fromLatin1(value))

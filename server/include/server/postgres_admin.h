@@ -52,6 +52,11 @@ void keepStatementsOutOfLog(Connection& connection);
 // role password of `credentials`, inside the caller's transaction. Needs a superuser.
 void prepareDatabase(Connection& connection, const Credentials& credentials);
 
+// After a load: fresh planner statistics, and the visibility map set, so that the report
+// statements' per-row lookups read their covering indexes alone instead of fetching each row
+// from the table too. Outside any transaction (VACUUM refuses one).
+void vacuumAnalyze(Connection& connection);
+
 // prepareDatabase in one transaction: the database changes wholly or not at all.
 void initDatabase(const QString& uri, const Credentials& credentials);
 
@@ -62,7 +67,8 @@ QString loginName(const QString& login);
 bool loginExists(Connection& connection, const QString& login);
 
 // Sets a login's SCRAM password; `create` makes the login first (a member of vorka_login). The
-// login's sessions get the settings that keep bound values out of the server's log and JIT off.
+// login's sessions get the settings that keep bound values out of the server's log, JIT off and
+// room to sort in memory.
 void setLoginPassword(Connection& connection, const QString& login, const QString& password,
                       bool create);
 

@@ -57,9 +57,11 @@ QString requiredEnvironment(const char* name) {
 // (which index answers a per-row lookup) follow them. On empty tables it records nothing.
 void refreshStatistics(const QString& server) {
     if (server::postgres::isServerUri(server)) {
-        // A role that owns only some tables analyzes those, without a warning for the others
-        // (their owner's and the autovacuum's).
-        server::postgres::Connection(server).exec("SET client_min_messages = error; ANALYZE");
+        // A role that owns only some tables vacuums and analyzes those, without a warning for
+        // the others (their owner's and the autovacuum's).
+        server::postgres::Connection connection(server);
+        connection.exec("SET client_min_messages = error");
+        server::postgres::vacuumAnalyze(connection);
         return;
     }
     server::ServerFiles files(server);

@@ -97,7 +97,7 @@ int run(const QCommandLineParser& parser) {
                                .arg(server::postgres::uriForDisplay(directory))));
         demo::copyToPostgres(staging, connection);
         connection.exec("COMMIT");
-        connection.exec("ANALYZE");
+        server::postgres::vacuumAnalyze(connection);
     } else {
         // Built beside DIR and moved into place when whole: an interrupted run leaves no server.
         server::createServer(directory, credentials, fill);
