@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 
 #include "db/db.h"
+#include "rewrite_passes.h"
 #include "rewriter.h"
 
 namespace {
@@ -23,6 +25,31 @@ QString readFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// Rewrites each input and compares the text (or "error: <message>") with <name>.expected in
+// `expectedDir`; with DB_REWRITER_UPDATE=1 writes the references instead.
+void checkReferenceFiles(const QStringList& inputs, const QDir& expectedDir,
+                         const std::function<QString(const QString&)>& rewrite) {
+    const bool update = qEnvironmentVariableIntValue("DB_REWRITER_UPDATE") == 1;
+    for (const QString& input : inputs) {
+        SCOPED_TRACE(input.toStdString());
+        QString actual;
+        try {
+            actual = rewrite(readFile(input));
+        } catch (const db::Error& e) {
+            actual = QStringLiteral("error: ") + e.message() + QLatin1Char('\n');
+        }
+        const QString expectedPath =
+            expectedDir.filePath(QFileInfo(input).completeBaseName() + QStringLiteral(".expected"));
+        if (update) {
+            QFile out(expectedPath);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(actual.toUtf8());
+            continue;
+        }
+        EXPECT_EQ(actual.toStdString(), readFile(expectedPath).toStdString());
+    }
+}
+
 TEST(DbRewriter, PostgresTargetMatchesReferenceFiles) {
     const QDir shared(QStringLiteral(DB_REWRITER_CASES));
     const QDir dir(shared.filePath(QStringLiteral("postgres")));
@@ -33,28 +60,11 @@ TEST(DbRewriter, PostgresTargetMatchesReferenceFiles) {
         for (const QString& name : from.entryList({QStringLiteral("*.sql")}, QDir::Files))
             inputs << from.filePath(name);
     ASSERT_GT(inputs.size(), 12);
-    const bool update = qEnvironmentVariableIntValue("DB_REWRITER_UPDATE") == 1;
-    for (const QString& input : inputs) {
-        SCOPED_TRACE(input.toStdString());
-        QString actual;
-        try {
-            actual =
-                rewriteStatement(readFile(input), kParameterless, db::dialect::Target::Postgres,
-                                 {QStringLiteral("VORKA.VORKA_SESSION")})
-                    .sql;
-        } catch (const db::Error& e) {
-            actual = QStringLiteral("error: ") + e.message() + QLatin1Char('\n');
-        }
-        const QString expectedPath =
-            dir.filePath(QFileInfo(input).completeBaseName() + QStringLiteral(".expected"));
-        if (update) {
-            QFile out(expectedPath);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(actual.toUtf8());
-            continue;
-        }
-        EXPECT_EQ(actual.toStdString(), readFile(expectedPath).toStdString());
-    }
+    checkReferenceFiles(inputs, dir, [](const QString& sql) {
+        return rewriteStatement(sql, kParameterless, db::dialect::Target::Postgres,
+                                {QStringLiteral("VORKA.VORKA_SESSION")})
+            .sql;
+    });
 }
 
 TEST(DbRewriter, PostgresTargetRecordsParametersOnceAndKeepsPasswordsOutOfTheText) {
@@ -86,20 +96,56 @@ TEST(DbRewriter, PostgresTargetRecordsParametersOnceAndKeepsPasswordsOutOfTheTex
 
 TEST(DbRewriter, MatchesReferenceFiles) {
     const QDir dir(QStringLiteral(DB_REWRITER_CASES));
-    const QStringList inputs = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    QStringList inputs;
+    for (const QString& name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        inputs << dir.filePath(name);
     ASSERT_FALSE(inputs.isEmpty()) << qPrintable(dir.path());
-    const bool update = qEnvironmentVariableIntValue("DB_REWRITER_UPDATE") == 1;
-    for (const QString& input : inputs) {
-        SCOPED_TRACE(input.toStdString());
-        const QString actual = rewriteStatement(readFile(dir.filePath(input)), kParameterless).sql;
-        const QString expectedPath = dir.filePath(input.chopped(4) + QStringLiteral(".expected"));
-        if (update) {
-            QFile out(expectedPath);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(actual.toUtf8());
-            continue;
+    checkReferenceFiles(
+        inputs, dir, [](const QString& sql) { return rewriteStatement(sql, kParameterless).sql; });
+}
+
+// The passes compare words letter by letter when they are ASCII; the result is the one Qt's
+// case-insensitive comparison gives, also for letters whose folding is ASCII (the long s, the
+// Kelvin sign).
+TEST(DbRewriter, WordsCompareAsTextIgnoringCase) {
+    using db::dialect::Token;
+    using db::dialect::TokenKind;
+    const char* const words[] = {"SELECT", "FROM", "KEY", "SUM", "X", "A_B$1", "@", "["};
+    const QString texts[] = {"select",
+                             "SELECT",
+                             "SeLeCt",
+                             "selec",
+                             "selectx",
+                             "from",
+                             "FROM ",
+                             "key",
+                             "KEY",
+                             "sum",
+                             "x",
+                             "X",
+                             "a_b$1",
+                             "A_B$1",
+                             "`",
+                             "{",
+                             "@",
+                             "[",
+                             u"\u017Felect"_qs,
+                             u"\u017Fum"_qs,
+                             u"\u212Aey"_qs,
+                             u"s\u00E9lect"_qs};
+    for (const QString& text : texts) {
+        const Token token{TokenKind::Word, text};
+        for (const char* w : words) {
+            SCOPED_TRACE(text.toStdString() + " / " + w);
+            const bool equal = text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+            EXPECT_EQ(token.isWord(QLatin1StringView(w)), equal);
+            // isWordIn also rules a word out by its first letter in capitals, which the Kelvin
+            // sign already is.
+            if (!text.startsWith(QChar(0x212A))) {
+                EXPECT_EQ(db::dialect::rewrite::isWordIn(token, {"FROM", w}),
+                          equal || text.compare(QLatin1String("FROM"), Qt::CaseInsensitive) == 0);
+            }
         }
-        EXPECT_EQ(actual.toStdString(), readFile(expectedPath).toStdString());
     }
 }
 
