@@ -164,6 +164,44 @@ void numericAggregates(Tokens& t) {
     added.applyTo(t);
 }
 
+void logBaseOutOfRange(Tokens& t) {
+    // LOG(1, n) is out of range in Oracle (ORA-01428), a division by zero in PostgreSQL, which
+    // divides ln(n) by ln(1). A base of 1 is given as 0, whose logarithm PostgreSQL refuses as
+    // out of range. A number literal is decided here; any other base is evaluated once:
+    // (SELECT LOG(CASE WHEN ora$b = 1 THEN 0 ELSE ora$b END, n) FROM (SELECT base) ora$log(ora$b)).
+    for (int i = static_cast<int>(t.size()) - 1; i >= 0; --i) {
+        if (t[i].kind != TokenKind::Word || !t[i].isWord(QLatin1StringView("LOG")) ||
+            sigIs(t, prevSig(t, i), QLatin1StringView(".")))
+            continue;
+        const int open = nextSig(t, i);
+        const int close = sigIs(t, open, QLatin1StringView("(")) ? matchingParen(t, open) : -1;
+        if (close < 0) continue;
+        const std::vector<int> commas = argumentCommas(t, open, close);
+        const int base = nextSig(t, open);
+        if (commas.size() != 1 || base == commas[0]) continue;
+        if (t[base].kind == TokenKind::Number && nextSig(t, base) == commas[0]) {
+            if (t[base].text.toDouble() == 1)
+                t[base] = Token{TokenKind::Number, QStringLiteral("0")};
+            continue;
+        }
+        Tokens out{symbol(QStringLiteral("(")), word(QStringLiteral("SELECT ")), t[i],
+                   symbol(QStringLiteral("(")),
+                   word(QStringLiteral("CASE WHEN ora$b = 1 THEN 0 ELSE ora$b END"))};
+        out.insert(out.end(), t.begin() + commas[0], t.begin() + close + 1);
+        for (Token tok : {word(QStringLiteral(" FROM ")), symbol(QStringLiteral("(")),
+                          word(QStringLiteral("SELECT "))})
+            out.push_back(std::move(tok));
+        out.insert(out.end(), t.begin() + open + 1, t.begin() + commas[0]);
+        for (Token tok : {symbol(QStringLiteral(")")), space(), word(QStringLiteral("ora$log")),
+                          symbol(QStringLiteral("(")), word(QStringLiteral("ora$b")),
+                          symbol(QStringLiteral(")")), symbol(QStringLiteral(")"))})
+            out.push_back(std::move(tok));
+        t.erase(t.begin() + i, t.begin() + close + 1);
+        t.insert(t.begin() + i, std::make_move_iterator(out.begin()),
+                 std::make_move_iterator(out.end()));
+    }
+}
+
 void nullGreatestLeast(Tokens& t) {
     // GREATEST(a, b) as (SELECT CASE WHEN num_nulls(ora$1, ora$2) = 0 THEN GREATEST(ora$1,
     // ora$2) END FROM (SELECT a, b) ora$args(ora$1, ora$2)): NULL when any argument is, as in

@@ -66,6 +66,10 @@ void checkNesting(const Tokens& t);
 
 // Passes, in the order the rewriter runs them.
 
+// A call of Oracle's functions with a number of arguments Oracle does not take (LOG(n)) is
+// refused with ORA-00909.
+void checkArgumentCounts(const Tokens& t);
+
 // Names unnamed select-list expressions as Oracle does ("TRIM(USER)"), records quoted
 // names and date columns.
 void nameSelectLists(Tokens& t, RewriteFacts& facts, const QStringList& parameterless);
@@ -92,6 +96,8 @@ void emptyTextAsNull(Tokens& t);
 void postgresFormatModels(Tokens& t);
 // PostgreSQL: a text literal given to a number function (ROUND('2.5')) is read as a number.
 void numericLiteralArguments(Tokens& t);
+// PostgreSQL: LOG(1, n) is out of range (ORA-01428), not a division by zero.
+void logBaseOutOfRange(Tokens& t);
 // PostgreSQL: SUM and AVG convert text to a number as Oracle does.
 void numericAggregates(Tokens& t);
 // PostgreSQL: GREATEST and LEAST are NULL when any argument is.
