@@ -47,8 +47,13 @@ void checkArgumentCounts(const Tokens& t) {
                 !sigIs(t, open, QLatin1StringView("(")))
                 break;
             const int close = matchingParen(t, open);
-            const int count = close < 0 ? -1 : argumentCount(t, open, close);
-            if (count >= 0 && (count < arity.least || count > arity.most))
+            // A column named like the function, marked for an outer join: LOG(+).
+            const int first = nextSig(t, open);
+            const bool marker =
+                sigIs(t, first, QLatin1StringView("+")) && nextSig(t, first) == close;
+            if (close < 0 || marker) break;
+            const int count = argumentCount(t, open, close);
+            if (count < arity.least || count > arity.most)
                 throw Error(QStringLiteral("ORA-00909: invalid number of arguments"), 909);
             break;
         }

@@ -183,9 +183,9 @@ QString repeated(const char* text, int count) {
     return QString::fromUtf8(text).repeated(count);
 }
 
-QString errorOf(const QString& sql) {
+QString errorOf(const QString& sql, db::dialect::Target target = db::dialect::Target::Sqlite) {
     try {
-        rewriteStatement(sql, kParameterless);
+        rewriteStatement(sql, kParameterless, target);
     } catch (const db::Error& e) {
         return e.message();
     }
@@ -261,6 +261,27 @@ TEST(DbRewriter, TextLeftOpenAtTheEndIsRefused) {
     }
     EXPECT_EQ(errorOf(QStringLiteral("select 1 from dual -- a comment to the end")),
               QStringLiteral("<no error>"));
+}
+
+// LOG takes two arguments where it is a call; a table or column of that name is no call.
+TEST(DbRewriter, LogCalledWithOtherThanTwoArgumentsIsRefused) {
+    using db::dialect::Target;
+    for (const Target target : {Target::Sqlite, Target::Postgres}) {
+        for (const char* sql :
+             {"SELECT LOG(100) FROM DUAL", "SELECT LOG() FROM DUAL",
+              "SELECT LOG(2, 8, 1) FROM DUAL", "SELECT 1 FROM T WHERE log (x) > 0",
+              "SELECT LOG(2, LOG(8)) FROM DUAL"}) {
+            SCOPED_TRACE(sql);
+            EXPECT_EQ(errorOf(QString::fromUtf8(sql), target),
+                      QStringLiteral("ORA-00909: invalid number of arguments"));
+        }
+        for (const char* sql : {"SELECT LOG(2, 8), LOG(2, (1)) FROM DUAL", "SELECT LOG FROM T",
+                                "INSERT INTO LOG (A) VALUES (1)", "SELECT S.LOG(1) FROM DUAL",
+                                "SELECT \"LOG\"(1) FROM DUAL"}) {
+            SCOPED_TRACE(sql);
+            EXPECT_EQ(errorOf(QString::fromUtf8(sql), target), QStringLiteral("<no error>"));
+        }
+    }
 }
 
 // A (+) out of place is refused with Oracle's code, never dropped or left to the server.
