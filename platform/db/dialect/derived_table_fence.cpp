@@ -60,21 +60,15 @@ void fenceCostlyDerivedTables(Tokens& t) {
     // SQLite's co-routine does; the rows are the same. Only where the derived table is the
     // sole item of its FROM list and no WHERE follows, so no condition could have been pushed
     // down into it.
-    std::vector<int> fences;  // the ")" of each derived table to fence
+    Insertions fences;  // ahead of the ")" of each derived table to fence
     for (const auto& [open, close] : fromListSubqueries(t)) {
         if (!sigWord(t, prevSig(t, open), QLatin1StringView("FROM")) ||
             !endsFromList(t, afterAlias(t, close)) || costlySelectList(t, open, close) != 1)
             continue;
-        fences.push_back(close);
+        fences.before(close, {space(), word(QStringLiteral("OFFSET")), space(),
+                              Token{TokenKind::Number, QStringLiteral("0")}});
     }
-    if (fences.empty()) return;
-    std::vector<Tokens> before(t.size());
-    for (int close : fences)
-        before[close] = {space(),
-                         word(QStringLiteral("OFFSET")),
-                         space(),
-                         {TokenKind::Number, QStringLiteral("0")}};
-    insertAround(t, before);
+    fences.applyTo(t);
 }
 
 }  // namespace db::dialect::rewrite

@@ -484,10 +484,28 @@ Level postgresTermNodes(const Level& level, const ChainParser& parser, std::pair
     return acc;
 }
 
-// PostgreSQL: Oracle's a || b || c ignores NULL operands and gives NULL only for an empty
-// result: NULLIF(concat(a, b, c), '').
+// CAST(value AS type).
+Level castAs(Level value, const QString& type) {
+    appendWords(value, {space(), word(QStringLiteral("AS")), space(), word(type)});
+    return Level{Node{word(QStringLiteral("CAST"))}, groupOf(std::move(value))};
+}
+
+// PostgreSQL: Oracle's a || b || c ignores NULL operands, gives NULL only for an empty result
+// and refuses one longer than 4000 bytes (ORA-01489):
+//   NULLIF(CAST(oracle.varchar2(CAST(concat(a, b, c) AS oracle.varchar2), 4004, false)
+//          AS text), '')
+// orafce's length check of VARCHAR2(4000) (its size given with the 4-byte header) counts bytes
+// and, called as an implicit conversion, raises rather than cut; the driver's error layer reads
+// that error as ORA-01489.
 Level postgresConcat(std::vector<Level> operands) {
-    Level args = callOver(QStringLiteral("concat"), std::move(operands), nullptr);
+    const QString varchar2 = QStringLiteral("oracle.varchar2");
+    Level checked =
+        castAs(callOver(QStringLiteral("concat"), std::move(operands), nullptr), varchar2);
+    appendWords(checked, {symbol(QStringLiteral(",")), space(),
+                          Token{TokenKind::Number, QStringLiteral("4004")},
+                          symbol(QStringLiteral(",")), space(), word(QStringLiteral("false"))});
+    Level args =
+        castAs(Level{Node{word(varchar2)}, groupOf(std::move(checked))}, QStringLiteral("text"));
     appendWords(args, {symbol(QStringLiteral(",")), space(), stringLiteral(QString())});
     return Level{Node{word(QStringLiteral("NULLIF"))}, groupOf(std::move(args))};
 }

@@ -65,15 +65,35 @@ void aliasFromSubqueries(Tokens& t) {
     t = std::move(out);
 }
 
-void insertAround(Tokens& t, const std::vector<Tokens>& before, const std::vector<Tokens>& after) {
-    Tokens out;
-    out.reserve(t.size() + 8);
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (i < before.size()) out.insert(out.end(), before[i].begin(), before[i].end());
-        out.push_back(std::move(t[i]));
-        if (i < after.size()) out.insert(out.end(), after[i].begin(), after[i].end());
+void Insertions::before(int index, std::initializer_list<Token> tokens) {
+    for (const Token& tok : tokens) list_.push_back({index, false, tok});
+}
+
+void Insertions::after(int index, std::initializer_list<Token> tokens) {
+    for (const Token& tok : tokens) list_.push_back({index, true, tok});
+}
+
+void Insertions::applyTo(Tokens& t) {
+    if (list_.empty()) return;
+    // By place, the tokens ahead of a token before those behind it, each in the order given.
+    std::stable_sort(list_.begin(), list_.end(), [](const Insertion& a, const Insertion& b) {
+        return a.index != b.index ? a.index < b.index : !a.after && b.after;
+    });
+    const size_t n = t.size();
+    t.reserve(n + list_.size());
+    t.resize(n + list_.size(), Token{TokenKind::Space, QString()});
+    // From the end: every token moves up by the number of insertions at or before it.
+    size_t write = t.size();
+    size_t next = list_.size();  // insertions not yet written are list_[0, next)
+    for (size_t i = n; i-- > 0 && next > 0;) {
+        const int index = static_cast<int>(i);
+        for (; next > 0 && list_[next - 1].index == index && list_[next - 1].after; --next)
+            t[--write] = std::move(list_[next - 1].token);
+        t[--write] = std::move(t[i]);
+        for (; next > 0 && list_[next - 1].index == index && !list_[next - 1].after; --next)
+            t[--write] = std::move(list_[next - 1].token);
     }
-    t = std::move(out);
+    list_.clear();
 }
 
 namespace {
@@ -90,16 +110,12 @@ std::vector<int> argumentCommas(const Tokens& t, int open, int close) {
     return commas;
 }
 
-Tokens nullAsEmpty() {
-    return {symbol(QStringLiteral(",")), stringLiteral(QString()), symbol(QStringLiteral(")"))};
-}
-
 }  // namespace
 
 void emptyTextAsNull(Tokens& t) {
     // PostgreSQL's text functions give '' where Oracle, which has no empty string, gives NULL.
     // REPLACE's search and replacement of NULL mean nothing, as in Oracle, not a NULL result.
-    std::vector<Tokens> before, after;  // tokens written before (after) the token of that index
+    Insertions added;
     for (int i = 0; i < static_cast<int>(t.size()); ++i) {
         if (t[i].kind != TokenKind::Word ||
             !isWordIn(t[i], {"SUBSTR", "LPAD", "RPAD", "REPLACE", "LTRIM", "RTRIM", "TRIM",
@@ -109,35 +125,28 @@ void emptyTextAsNull(Tokens& t) {
         const int open = nextSig(t, i);
         const int close = sigIs(t, open, QLatin1StringView("(")) ? matchingParen(t, open) : -1;
         if (close < 0) continue;
-        if (before.empty()) {
-            before.resize(t.size());
-            after.resize(t.size());
-        }
-        before[i].push_back(word(QStringLiteral("NULLIF")));
-        before[i].push_back(symbol(QStringLiteral("(")));
-        const Tokens tail = nullAsEmpty();
-        after[close].insert(after[close].begin(), tail.begin(), tail.end());
+        added.before(i, {word(QStringLiteral("NULLIF")), symbol(QStringLiteral("("))});
+        const std::initializer_list<Token> tail = {
+            symbol(QStringLiteral(",")), stringLiteral(QString()), symbol(QStringLiteral(")"))};
+        added.after(close, tail);
         const std::vector<int> commas = argumentCommas(t, open, close);
         if (!t[i].isWord(QLatin1StringView("REPLACE")) || commas.empty() || commas.size() > 2)
             continue;
         for (size_t k = 0; k < commas.size(); ++k) {
             const int end = k + 1 < commas.size() ? commas[k + 1] : close;
-            after[commas[k]].push_back(word(QStringLiteral("COALESCE")));
-            after[commas[k]].push_back(symbol(QStringLiteral("(")));
-            before[end].insert(before[end].end(), tail.begin(), tail.end());
+            added.after(commas[k], {word(QStringLiteral("COALESCE")), symbol(QStringLiteral("("))});
+            added.before(end, tail);
         }
-        if (commas.size() == 1) {
-            before[close].push_back(symbol(QStringLiteral(",")));
-            before[close].push_back(stringLiteral(QString()));
-        }
+        if (commas.size() == 1)
+            added.before(close, {symbol(QStringLiteral(",")), stringLiteral(QString())});
     }
-    if (!before.empty()) insertAround(t, before, after);
+    added.applyTo(t);
 }
 
 void numericAggregates(Tokens& t) {
     // SUM(x) and AVG(x) as SUM(CAST(x AS numeric)): Oracle sums text that reads as a number and
     // refuses other text (ORA-01722), where PostgreSQL has no SUM of text at all.
-    std::vector<Tokens> before;  // tokens written before the token of that index
+    Insertions added;
     for (int i = 0; i < static_cast<int>(t.size()); ++i) {
         if (t[i].kind != TokenKind::Word || !isWordIn(t[i], {"SUM", "AVG"}) ||
             sigIs(t, prevSig(t, i), QLatin1StringView(".")))
@@ -148,12 +157,49 @@ void numericAggregates(Tokens& t) {
         int first = nextSig(t, open);
         if (first >= 0 && isWordIn(t[first], {"DISTINCT", "ALL"})) first = nextSig(t, first);
         if (first < 0 || first >= close) continue;
-        if (before.empty()) before.resize(t.size());
         // One token each side, which the later passes leave alone.
-        before[first].push_back(word(QStringLiteral("CAST(")));
-        before[close].push_back(word(QStringLiteral(" AS numeric)")));
+        added.before(first, {word(QStringLiteral("CAST("))});
+        added.before(close, {word(QStringLiteral(" AS numeric)"))});
     }
-    if (!before.empty()) insertAround(t, before);
+    added.applyTo(t);
+}
+
+void logBaseOutOfRange(Tokens& t) {
+    // LOG(1, n) is out of range in Oracle (ORA-01428), a division by zero in PostgreSQL, which
+    // divides ln(n) by ln(1). A base of 1 is given as 0, whose logarithm PostgreSQL refuses as
+    // out of range. A number literal is decided here; any other base is evaluated once:
+    // (SELECT LOG(CASE WHEN ora$b = 1 THEN 0 ELSE ora$b END, n) FROM (SELECT base) ora$log(ora$b)).
+    for (int i = static_cast<int>(t.size()) - 1; i >= 0; --i) {
+        if (t[i].kind != TokenKind::Word || !t[i].isWord(QLatin1StringView("LOG")) ||
+            sigIs(t, prevSig(t, i), QLatin1StringView(".")))
+            continue;
+        const int open = nextSig(t, i);
+        const int close = sigIs(t, open, QLatin1StringView("(")) ? matchingParen(t, open) : -1;
+        if (close < 0) continue;
+        const std::vector<int> commas = argumentCommas(t, open, close);
+        const int base = nextSig(t, open);
+        if (commas.size() != 1 || base == commas[0]) continue;
+        if (t[base].kind == TokenKind::Number && nextSig(t, base) == commas[0]) {
+            if (t[base].text.toDouble() == 1)
+                t[base] = Token{TokenKind::Number, QStringLiteral("0")};
+            continue;
+        }
+        Tokens out{symbol(QStringLiteral("(")), word(QStringLiteral("SELECT ")), t[i],
+                   symbol(QStringLiteral("(")),
+                   word(QStringLiteral("CASE WHEN ora$b = 1 THEN 0 ELSE ora$b END"))};
+        out.insert(out.end(), t.begin() + commas[0], t.begin() + close + 1);
+        for (Token tok : {word(QStringLiteral(" FROM ")), symbol(QStringLiteral("(")),
+                          word(QStringLiteral("SELECT "))})
+            out.push_back(std::move(tok));
+        out.insert(out.end(), t.begin() + open + 1, t.begin() + commas[0]);
+        for (Token tok : {symbol(QStringLiteral(")")), space(), word(QStringLiteral("ora$log")),
+                          symbol(QStringLiteral("(")), word(QStringLiteral("ora$b")),
+                          symbol(QStringLiteral(")")), symbol(QStringLiteral(")"))})
+            out.push_back(std::move(tok));
+        t.erase(t.begin() + i, t.begin() + close + 1);
+        t.insert(t.begin() + i, std::make_move_iterator(out.begin()),
+                 std::make_move_iterator(out.end()));
+    }
 }
 
 void nullGreatestLeast(Tokens& t) {

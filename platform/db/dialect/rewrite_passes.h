@@ -33,9 +33,26 @@ bool isComparison(const Tokens& t, int k);
 // Words that end an expression or a list item; never a column, a function or an alias.
 bool isReserved(const Token& t);
 bool isKnownFunction(const QString& dotted, const QStringList& parameterless);
-// `t` with before[i] written ahead of token i and after[i] behind it; an empty list adds none.
-void insertAround(Tokens& t, const std::vector<Tokens>& before,
-                  const std::vector<Tokens>& after = {});
+// Tokens to write into a statement beside its own, gathered by a pass and written in one go.
+// Only the insertions are held, not a list per token of the statement: a pass that adds a few
+// tokens to a long statement allocates for those few.
+class Insertions {
+public:
+    // `tokens` ahead of (behind) the token at `index`; several at one place keep their order.
+    void before(int index, std::initializer_list<Token> tokens);
+    void after(int index, std::initializer_list<Token> tokens);
+    bool empty() const { return list_.empty(); }
+    // Writes them into `t`, in place from its end, moving each of its tokens once.
+    void applyTo(Tokens& t);
+
+private:
+    struct Insertion {
+        int index;
+        bool after;
+        Token token;
+    };
+    std::vector<Insertion> list_;
+};
 // The "(" and ")" of each subquery that is an item of a FROM list (or follows JOIN).
 std::vector<std::pair<int, int>> fromListSubqueries(const Tokens& t);
 
@@ -48,6 +65,10 @@ inline constexpr int kMaxNesting = 256;
 void checkNesting(const Tokens& t);
 
 // Passes, in the order the rewriter runs them.
+
+// A call of Oracle's functions with a number of arguments Oracle does not take (LOG(n)) is
+// refused with ORA-00909.
+void checkArgumentCounts(const Tokens& t);
 
 // Names unnamed select-list expressions as Oracle does ("TRIM(USER)"), records quoted
 // names and date columns.
@@ -75,6 +96,8 @@ void emptyTextAsNull(Tokens& t);
 void postgresFormatModels(Tokens& t);
 // PostgreSQL: a text literal given to a number function (ROUND('2.5')) is read as a number.
 void numericLiteralArguments(Tokens& t);
+// PostgreSQL: LOG(1, n) is out of range (ORA-01428), not a division by zero.
+void logBaseOutOfRange(Tokens& t);
 // PostgreSQL: SUM and AVG convert text to a number as Oracle does.
 void numericAggregates(Tokens& t);
 // PostgreSQL: GREATEST and LEAST are NULL when any argument is.

@@ -138,6 +138,7 @@ RewriteResult rewritePostgres(QStringView oracleSql, const QStringList& paramete
     Tokens tokens = tokenize(oracleSql);
     checkClosed(tokens);
     checkNesting(tokens);
+    checkArgumentCounts(tokens);
     if (rewriteSetRole(tokens, result)) return result;
     const std::vector<int> sig = significantIndexes(tokens);
     if (isBlock(tokens, sig)) {
@@ -176,6 +177,7 @@ RewriteResult rewritePostgres(QStringView oracleSql, const QStringList& paramete
     aliasFromSubqueries(tokens);
     postgresFormatModels(tokens);
     numericLiteralArguments(tokens);
+    logBaseOutOfRange(tokens);
     emptyTextAsNull(tokens);
     numericAggregates(tokens);
     nullGreatestLeast(tokens);
@@ -196,6 +198,7 @@ RewriteResult rewriteStatement(QStringView oracleSql, const QStringList& paramet
     Tokens tokens = tokenize(oracleSql);
     checkClosed(tokens);
     checkNesting(tokens);
+    checkArgumentCounts(tokens);
     nameSelectLists(tokens, result.facts, parameterlessFunctions);
     outerJoinsAsAnsi(tokens, Target::Sqlite);
     tokens = rewriteTokens(tokens, parameterlessFunctions, result.facts);

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "db/db.h"
 #include "rewrite_passes.h"
 
@@ -51,10 +53,40 @@ int matchingParen(const Tokens& t, int open) {
     return -1;
 }
 
+namespace {
+
+// The capital of an ASCII letter; any other character as it is.
+inline char16_t asciiUpper(char16_t c) {
+    return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+}
+
+// Whether `text`, all of it ASCII, is `word` (ASCII) but for the case of its letters.
+inline bool asciiEqualsIgnoringCase(const QChar* text, const char* word, qsizetype size) {
+    for (qsizetype k = 0; k < size; ++k)
+        if (asciiUpper(text[k].unicode()) != asciiUpper(char16_t(uchar(word[k])))) return false;
+    return true;
+}
+
+}  // namespace
+
 bool isWordIn(const Token& t, std::initializer_list<const char*> words) {
     if (t.kind != TokenKind::Word || t.text.isEmpty()) return false;
-    // Every pass asks this of every token: the first letter and the length rule out most words
-    // before the case-insensitive comparison.
+    // Every pass asks this of every token. A word all of ASCII is compared letter by letter;
+    // any other (whose case folding may give ASCII letters: the long s) as Qt compares text.
+    const QChar* text = t.text.constData();
+    const qsizetype size = t.text.size();
+    bool ascii = true;
+    for (qsizetype k = 0; k < size && ascii; ++k) ascii = text[k].unicode() < 0x80;
+    if (ascii) {
+        const char16_t first = asciiUpper(text[0].unicode());
+        for (const char* w : words) {
+            if (first != asciiUpper(char16_t(uchar(w[0])))) continue;
+            if (qsizetype(std::strlen(w)) == size && asciiEqualsIgnoringCase(text, w, size))
+                return true;
+        }
+        return false;
+    }
+    // The first letter and the length rule out most words before the comparison.
     const char16_t first = t.text.front().toUpper().unicode();
     for (const char* w : words) {
         if (first != QChar::toUpper(char16_t(uchar(w[0])))) continue;

@@ -28,7 +28,24 @@ struct Token {
     bool isTrivia() const { return kind == TokenKind::Space || kind == TokenKind::Comment; }
     bool isSymbol(QLatin1StringView s) const { return kind == TokenKind::Symbol && text == s; }
     bool isWord(QLatin1StringView w) const {
-        return kind == TokenKind::Word && text.compare(w, Qt::CaseInsensitive) == 0;
+        return kind == TokenKind::Word && text.size() == w.size() && sameWordText(text, w);
+    }
+
+private:
+    // `text` is `w` but for the case of its letters. The passes ask it of every token: ASCII is
+    // compared letter by letter, anything else (whose case folding may give ASCII letters: the
+    // long s) as Qt compares text. The sizes are equal.
+    static bool sameWordText(const QString& text, QLatin1StringView w) {
+        const QChar* c = text.constData();
+        for (qsizetype k = 0; k < w.size(); ++k) {
+            const char16_t a = c[k].unicode();
+            if (a >= 0x80) return text.compare(w, Qt::CaseInsensitive) == 0;
+            const char16_t b = uchar(w.data()[k]);
+            if (a == b) continue;
+            const char16_t lower = a | 0x20;  // a letter's small form
+            if (lower != (b | 0x20) || lower < u'a' || lower > u'z') return false;
+        }
+        return true;
     }
 };
 

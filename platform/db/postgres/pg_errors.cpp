@@ -149,6 +149,9 @@ Error serverError(PGconn* conn, const PGresult* result) {
     if (is("28P01") || is("28000"))
         return oracle(1017, QStringLiteral("invalid username/password; logon denied"));
     if (is("42704")) return oracle(902, QStringLiteral("invalid datatype"), primary);
+    // orafce's length check of VARCHAR2(4000) that the dialect puts around a || chain.
+    if (is("22023") && primary.contains(QLatin1String("too long for type varchar2(4000)")))
+        return oracle(1489, QStringLiteral("result of string concatenation is too long"));
     // SQRT, LN, LOG and POWER outside their domain.
     if (is("22023") || is("2201E") || is("2201F"))
         return oracle(1428, QStringLiteral("argument is out of range"), primary);

@@ -65,6 +65,8 @@ const Case kCases[] = {
     {"SELECT ABS(-2.5), SIGN(-3), CEIL(2.1), FLOOR(-2.1), SQRT(16), POWER(2, 10), LN(1), "
      "LOG(10, 1000), EXP(0) FROM DUAL",
      "2.5|-1|3|-3|4|1024|0|3|1", "the scalar math functions"},
+    {"SELECT LOG(VALOR - 8, 8), LOG('2', VALOR - 2), LOG(0.5, 4) FROM APP.MOVIMENTO WHERE ID = 1",
+     "3|3|-2", "LOG of a computed base"},
     {"SELECT ROUND('2.5'), ABS('-3'), MOD('7', 4) FROM DUAL", "3|3|3",
      "a number function reads numeric text as a number"},
     {"SELECT CASE WHEN 10 > '9' THEN 'number' ELSE 'text' END FROM DUAL", "number",
@@ -145,6 +147,8 @@ const Case kCases[] = {
     {"SELECT CONCAT('a', NULL), CONCAT(1, 2) FROM DUAL", "a|12", "CONCAT ignores NULL"},
     {"SELECT LENGTH(RPAD('a', 5000, 'b')), LENGTH(LPAD('a', 4001)) FROM DUAL", "4000|4000",
      "LPAD and RPAD stop at VARCHAR2's 4000 bytes"},
+    {"SELECT LENGTH('a' || RPAD('b', 3999, 'c')), LENGTH('é' || RPAD('b', 3998, 'c')) FROM DUAL",
+     "4000|3999", "|| up to 4000 bytes"},
     {"SELECT LENGTH('ação'), NVL(TO_CHAR(LENGTH(TRIM('  '))), 'null'), UPPER('ação'), "
      "LOWER('ÇÃO É') FROM DUAL",
      "4|null|AÇÃO|ção é", "LENGTH counts characters and is NULL for NULL; accents change case"},
@@ -219,8 +223,6 @@ TEST_P(DbOracleCases, ErrorsCarryOracleCodes) {
     const struct {
         const char* sql;
         const char* code;
-        // PostgreSQL's code where it still departs from Oracle's.
-        const char* postgresCode = nullptr;
     } cases[] = {
         {"SELECT NAO_EXISTE FROM APP.MOVIMENTO", "ORA-00904"},
         {"SELECT * FROM APP.NAO_EXISTE", "ORA-00942"},
@@ -260,18 +262,18 @@ TEST_P(DbOracleCases, ErrorsCarryOracleCodes) {
         {"SELECT TO_CHAR(1234, '99X9') FROM DUAL", "ORA-01481"},
         {"SELECT NEXT_DAY(DATE '2026-01-01', 'NODAY') FROM DUAL", "ORA-01846"},
         {"SELECT INSTR('a', 'a', 1, 0) FROM DUAL", "ORA-01428"},
-        {"SELECT 'a' || RPAD('b', 4000, 'c') FROM DUAL", "ORA-01489", "no error"},
+        {"SELECT 'a' || RPAD('b', 4000, 'c') FROM DUAL", "ORA-01489"},
+        {"SELECT NOME || 'x' || RPAD('b', 3999, 'c') FROM APP.MOVIMENTO WHERE ID = 1", "ORA-01489"},
+        {"SELECT 'é' || RPAD('b', 3999, 'c') FROM DUAL", "ORA-01489"},
+        {"SELECT LOG(100) FROM DUAL", "ORA-00909"},
+        {"SELECT ID FROM APP.MOVIMENTO WHERE LOG(VALOR) > 1", "ORA-00909"},
+        {"SELECT LOG(1, 10) FROM DUAL", "ORA-01428"},
+        {"SELECT LOG(VALOR - 9, 10) FROM APP.MOVIMENTO WHERE ID = 1", "ORA-01428"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
         const QString message = dbtest::errorOf([&] { server.rows(QString::fromUtf8(c.sql)); });
-        const bool gap = GetParam() == dbtest::Server::Postgres && c.postgresCode;
-        if (gap && QLatin1String(c.postgresCode) == QLatin1String("no error")) {
-            EXPECT_EQ(message, QStringLiteral("<no error>"));
-            continue;
-        }
-        EXPECT_TRUE(message.startsWith(QLatin1String(gap ? c.postgresCode : c.code)))
-            << qPrintable(message);
+        EXPECT_TRUE(message.startsWith(QLatin1String(c.code))) << qPrintable(message);
     }
 }
 

@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 
 #include "db/db.h"
+#include "rewrite_passes.h"
 #include "rewriter.h"
 
 namespace {
@@ -23,6 +25,31 @@ QString readFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// Rewrites each input and compares the text (or "error: <message>") with <name>.expected in
+// `expectedDir`; with DB_REWRITER_UPDATE=1 writes the references instead.
+void checkReferenceFiles(const QStringList& inputs, const QDir& expectedDir,
+                         const std::function<QString(const QString&)>& rewrite) {
+    const bool update = qEnvironmentVariableIntValue("DB_REWRITER_UPDATE") == 1;
+    for (const QString& input : inputs) {
+        SCOPED_TRACE(input.toStdString());
+        QString actual;
+        try {
+            actual = rewrite(readFile(input));
+        } catch (const db::Error& e) {
+            actual = QStringLiteral("error: ") + e.message() + QLatin1Char('\n');
+        }
+        const QString expectedPath =
+            expectedDir.filePath(QFileInfo(input).completeBaseName() + QStringLiteral(".expected"));
+        if (update) {
+            QFile out(expectedPath);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(actual.toUtf8());
+            continue;
+        }
+        EXPECT_EQ(actual.toStdString(), readFile(expectedPath).toStdString());
+    }
+}
+
 TEST(DbRewriter, PostgresTargetMatchesReferenceFiles) {
     const QDir shared(QStringLiteral(DB_REWRITER_CASES));
     const QDir dir(shared.filePath(QStringLiteral("postgres")));
@@ -33,28 +60,11 @@ TEST(DbRewriter, PostgresTargetMatchesReferenceFiles) {
         for (const QString& name : from.entryList({QStringLiteral("*.sql")}, QDir::Files))
             inputs << from.filePath(name);
     ASSERT_GT(inputs.size(), 12);
-    const bool update = qEnvironmentVariableIntValue("DB_REWRITER_UPDATE") == 1;
-    for (const QString& input : inputs) {
-        SCOPED_TRACE(input.toStdString());
-        QString actual;
-        try {
-            actual =
-                rewriteStatement(readFile(input), kParameterless, db::dialect::Target::Postgres,
-                                 {QStringLiteral("VORKA.VORKA_SESSION")})
-                    .sql;
-        } catch (const db::Error& e) {
-            actual = QStringLiteral("error: ") + e.message() + QLatin1Char('\n');
-        }
-        const QString expectedPath =
-            dir.filePath(QFileInfo(input).completeBaseName() + QStringLiteral(".expected"));
-        if (update) {
-            QFile out(expectedPath);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(actual.toUtf8());
-            continue;
-        }
-        EXPECT_EQ(actual.toStdString(), readFile(expectedPath).toStdString());
-    }
+    checkReferenceFiles(inputs, dir, [](const QString& sql) {
+        return rewriteStatement(sql, kParameterless, db::dialect::Target::Postgres,
+                                {QStringLiteral("VORKA.VORKA_SESSION")})
+            .sql;
+    });
 }
 
 TEST(DbRewriter, PostgresTargetRecordsParametersOnceAndKeepsPasswordsOutOfTheText) {
@@ -86,20 +96,56 @@ TEST(DbRewriter, PostgresTargetRecordsParametersOnceAndKeepsPasswordsOutOfTheTex
 
 TEST(DbRewriter, MatchesReferenceFiles) {
     const QDir dir(QStringLiteral(DB_REWRITER_CASES));
-    const QStringList inputs = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    QStringList inputs;
+    for (const QString& name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        inputs << dir.filePath(name);
     ASSERT_FALSE(inputs.isEmpty()) << qPrintable(dir.path());
-    const bool update = qEnvironmentVariableIntValue("DB_REWRITER_UPDATE") == 1;
-    for (const QString& input : inputs) {
-        SCOPED_TRACE(input.toStdString());
-        const QString actual = rewriteStatement(readFile(dir.filePath(input)), kParameterless).sql;
-        const QString expectedPath = dir.filePath(input.chopped(4) + QStringLiteral(".expected"));
-        if (update) {
-            QFile out(expectedPath);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(actual.toUtf8());
-            continue;
+    checkReferenceFiles(
+        inputs, dir, [](const QString& sql) { return rewriteStatement(sql, kParameterless).sql; });
+}
+
+// The passes compare words letter by letter when they are ASCII; the result is the one Qt's
+// case-insensitive comparison gives, also for letters whose folding is ASCII (the long s, the
+// Kelvin sign).
+TEST(DbRewriter, WordsCompareAsTextIgnoringCase) {
+    using db::dialect::Token;
+    using db::dialect::TokenKind;
+    const char* const words[] = {"SELECT", "FROM", "KEY", "SUM", "X", "A_B$1", "@", "["};
+    const QString texts[] = {"select",
+                             "SELECT",
+                             "SeLeCt",
+                             "selec",
+                             "selectx",
+                             "from",
+                             "FROM ",
+                             "key",
+                             "KEY",
+                             "sum",
+                             "x",
+                             "X",
+                             "a_b$1",
+                             "A_B$1",
+                             "`",
+                             "{",
+                             "@",
+                             "[",
+                             u"\u017Felect"_qs,
+                             u"\u017Fum"_qs,
+                             u"\u212Aey"_qs,
+                             u"s\u00E9lect"_qs};
+    for (const QString& text : texts) {
+        const Token token{TokenKind::Word, text};
+        for (const char* w : words) {
+            SCOPED_TRACE(text.toStdString() + " / " + w);
+            const bool equal = text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+            EXPECT_EQ(token.isWord(QLatin1StringView(w)), equal);
+            // isWordIn also rules a word out by its first letter in capitals, which the Kelvin
+            // sign already is.
+            if (!text.startsWith(QChar(0x212A))) {
+                EXPECT_EQ(db::dialect::rewrite::isWordIn(token, {"FROM", w}),
+                          equal || text.compare(QLatin1String("FROM"), Qt::CaseInsensitive) == 0);
+            }
         }
-        EXPECT_EQ(actual.toStdString(), readFile(expectedPath).toStdString());
     }
 }
 
@@ -137,9 +183,9 @@ QString repeated(const char* text, int count) {
     return QString::fromUtf8(text).repeated(count);
 }
 
-QString errorOf(const QString& sql) {
+QString errorOf(const QString& sql, db::dialect::Target target = db::dialect::Target::Sqlite) {
     try {
-        rewriteStatement(sql, kParameterless);
+        rewriteStatement(sql, kParameterless, target);
     } catch (const db::Error& e) {
         return e.message();
     }
@@ -215,6 +261,27 @@ TEST(DbRewriter, TextLeftOpenAtTheEndIsRefused) {
     }
     EXPECT_EQ(errorOf(QStringLiteral("select 1 from dual -- a comment to the end")),
               QStringLiteral("<no error>"));
+}
+
+// LOG takes two arguments where it is a call; a table or column of that name is no call.
+TEST(DbRewriter, LogCalledWithOtherThanTwoArgumentsIsRefused) {
+    using db::dialect::Target;
+    for (const Target target : {Target::Sqlite, Target::Postgres}) {
+        for (const char* sql :
+             {"SELECT LOG(100) FROM DUAL", "SELECT LOG() FROM DUAL",
+              "SELECT LOG(2, 8, 1) FROM DUAL", "SELECT 1 FROM T WHERE log (x) > 0",
+              "SELECT LOG(2, LOG(8)) FROM DUAL"}) {
+            SCOPED_TRACE(sql);
+            EXPECT_EQ(errorOf(QString::fromUtf8(sql), target),
+                      QStringLiteral("ORA-00909: invalid number of arguments"));
+        }
+        for (const char* sql : {"SELECT LOG(2, 8), LOG(2, (1)) FROM DUAL", "SELECT LOG FROM T",
+                                "INSERT INTO LOG (A) VALUES (1)", "SELECT S.LOG(1) FROM DUAL",
+                                "SELECT \"LOG\"(1) FROM DUAL"}) {
+            SCOPED_TRACE(sql);
+            EXPECT_EQ(errorOf(QString::fromUtf8(sql), target), QStringLiteral("<no error>"));
+        }
+    }
 }
 
 // A (+) out of place is refused with Oracle's code, never dropped or left to the server.
