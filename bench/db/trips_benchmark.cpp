@@ -1,5 +1,6 @@
-// bench_trips [--db DIR] [--receivings N] [--runs R]   (--db: VORKA_USER, VORKA_PASSWORD and
-// VORKA_ROLE_PASSWORD log in)
+// bench_trips [--db DIR] [--receivings N] [--runs R] [--only engine|sqlite|joins]   (--db:
+// VORKA_USER, VORKA_PASSWORD and VORKA_ROLE_PASSWORD log in; --only runs that statement alone,
+// for a profiler, and prints no ratio)
 // Streams every row of the report's trips statement over a whole year and all companies,
 // through the engine (Oracle-dialect text, rewritten by the driver, server functions) and, as
 // the baseline measured in the same run, hand-written for SQLite over the same files, and the
@@ -62,7 +63,7 @@ Run runOnSqlite(sqlite3* db, const QByteArray& sql, const QByteArray& user) {
 }
 
 int benchmark(const QStringList& args) {
-    QString directory;
+    QString directory, only;
     int receivings = 100000, runs = 3;
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--db"))
@@ -71,7 +72,12 @@ int benchmark(const QStringList& args) {
             receivings = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--runs"))
             runs = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--only"))
+            only = args[i + 1];
     }
+    const auto timed = [&](const char* name) {
+        return only.isEmpty() || only == QLatin1String(name);
+    };
 
     std::optional<QTemporaryDir> temporary;
     server::Credentials credentials{qEnvironmentVariable("VORKA_USER"),
@@ -116,14 +122,25 @@ int benchmark(const QStringList& args) {
 
     Run engine, baseline, joins;
     for (int r = 0; r < runs; ++r) {  // interleaved, best of each
-        engine = best(engine,
-                      trips_bench::runThroughEngine(QStringLiteral("Bench_Data"), engineStatement));
-        baseline = best(baseline, runOnSqlite(files.handle(), sqliteStatement,
-                                              credentials.user.toUpper().toUtf8()));
-        joins = best(joins,
-                     trips_bench::runThroughEngine(QStringLiteral("Bench_Data"), joinsStatement));
+        if (timed("engine"))
+            engine = best(engine, trips_bench::runThroughEngine(QStringLiteral("Bench_Data"),
+                                                                engineStatement));
+        if (timed("sqlite"))
+            baseline = best(baseline, runOnSqlite(files.handle(), sqliteStatement,
+                                                  credentials.user.toUpper().toUtf8()));
+        if (timed("joins"))
+            joins = best(
+                joins, trips_bench::runThroughEngine(QStringLiteral("Bench_Data"), joinsStatement));
     }
     database.close();
+    if (!only.isEmpty()) {
+        const Run& run = only == QLatin1String("sqlite")  ? baseline
+                         : only == QLatin1String("joins") ? joins
+                                                          : engine;
+        std::printf("%s alone: %lld rows in %.3f s (CPU %.3f s)\n", qPrintable(only), run.rows,
+                    run.seconds, run.cpuSeconds);
+        return 0;
+    }
 
     std::printf("trips of 2025, all companies and carriers (best of %d runs)\n", runs);
     const std::pair<const char*, Run> results[] = {{"engine (Oracle dialect)", engine},

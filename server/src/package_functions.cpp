@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariant>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "db/db.h"
@@ -33,6 +35,10 @@ struct ConnectionContext {
     Statement distance;
     Statement catalogue;
     Statement clock;
+    // The invoice list being joined and its last number, kept between calls so that a call
+    // allocates nothing once they have grown.
+    std::string numbers;
+    std::string previous;
 
     // The cached statement, prepared on first use; null after reporting the error to `ctx`.
     sqlite3_stmt* statement(Statement& slot, const char* sql, sqlite3_context* ctx) {
@@ -95,20 +101,24 @@ void invoiceNumbers(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_stmt* statement = context->statement(context->invoices, kInvoicesSql, ctx);
     if (!statement) return;
 
+    // Every call binds every parameter, so the bindings need no clearing after it.
     sqlite3_bind_value(statement, 1, argv[0]);
-    std::string numbers;
-    std::string previous;
+    std::string& numbers = context->numbers;
+    std::string& previous = context->previous;
+    numbers.clear();
+    previous.clear();
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        if (!text || previous == text) continue;
+        if (!text) continue;
+        const std::string_view number(text, size_t(sqlite3_column_bytes(statement, 0)));
+        if (previous == number) continue;
         if (!numbers.empty()) numbers += ", ";
-        numbers += text;
-        previous = text;
+        numbers += number;
+        previous = number;
     }
     if (rc != SQLITE_DONE) return failStep(ctx, context, statement);
     sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
     if (numbers.empty()) return sqlite3_result_null(ctx);
     sqlite3_result_text(ctx, numbers.data(), int(numbers.size()), SQLITE_TRANSIENT);
 }
@@ -131,9 +141,11 @@ void propertyDistance(sqlite3_context* ctx, int, sqlite3_value** argv) {
     ConnectionContext* context = contextOf(ctx);
     sqlite3_stmt* statement = context->statement(context->distance, kDistanceSql, ctx);
     if (!statement) return;
+    // Every call binds every parameter, so the bindings need no clearing after it; the kind is
+    // bound as a constant of ours, never as the caller's text, which goes with the call.
     sqlite3_bind_value(statement, 1, argv[0]);
     sqlite3_bind_value(statement, 2, argv[1]);
-    sqlite3_bind_text(statement, 3, kind, -1, SQLITE_STATIC);
+    sqlite3_bind_text(statement, 3, kind[0] == 'A' ? "A" : "T", 1, SQLITE_STATIC);
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_ROW && sqlite3_column_type(statement, 0) != SQLITE_NULL)
         sqlite3_result_value(ctx, sqlite3_column_value(statement, 0));
@@ -142,7 +154,6 @@ void propertyDistance(sqlite3_context* ctx, int, sqlite3_value** argv) {
     else
         return failStep(ctx, context, statement);
     sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
 }
 
 // VORKA.PKG_VORKA.GET_EMPRESA: the session's current company, NULL before SET_EMPRESA.
@@ -216,7 +227,7 @@ constexpr FunctionEntry kFunctions[] = {
 }  // namespace
 
 void registerPackageFunctions(sqlite3* db, db::sqlite::SessionState* state) {
-    auto* context = new ConnectionContext{db, state, {}, {}, {}, {}};
+    auto* context = new ConnectionContext{db, state, {}, {}, {}, {}, {}, {}};
     sqlite3_trace_v2(db, SQLITE_TRACE_CLOSE, onTrace, context);
     {
         const std::lock_guard lock(contextsMutex);

@@ -53,10 +53,13 @@ ServerFiles::ServerFiles(const QString& directory, bool create) {
     if (!QFileInfo(directory).isDir())
         throw notFound(QStringLiteral("server directory \"%1\" does not exist").arg(directory));
 
-    // URI names: an attached file is opened, never created, by SQLite.
+    // URI names: an attached file is opened, never created, by SQLite. One thread at a time,
+    // without SQLite's per-call lock, as the engine's connections: the trips benchmark's
+    // hand-written baseline runs here, on the engine's terms.
     if (db::sqlite::openDatabase(
-            ":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, db_) !=
-        SQLITE_OK)
+            ":memory:",
+            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+            db_) != SQLITE_OK)
         throw db::Error(db_ ? QString::fromUtf8(sqlite3_errmsg(db_.get()))
                             : QStringLiteral("out of memory"));
     sqlite3* db = db_.get();

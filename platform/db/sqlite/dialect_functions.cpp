@@ -25,12 +25,16 @@ QByteArray currentSysdate(sqlite3* db) {
 
 namespace {
 
-bool isAscii(const QByteArray& text) {
+bool isAscii(QByteArrayView text) {
     for (char c : text)
         if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
 }
 
+// USER. Registered as deterministic and direct-only: SQLite then computes it once per run of a
+// statement instead of once per row (twice a row in the trips statement, with its TRIM), and
+// refuses it in a view, a trigger or the schema. The login does not change while its
+// connection lives.
 void userFunction(sqlite3_context* ctx, int, sqlite3_value**) {
     auto* context = static_cast<ConnectionContext*>(sqlite3_user_data(ctx));
     resultText(ctx, context->state.user.toUtf8());
@@ -133,6 +137,28 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 // substr(s, position [, length]): position 0 counts as 1, negative from the end.
 void substrFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    // Text in ASCII (a report's invoice list, per row) counts its characters in bytes: cut in
+    // place, without the round trip through UTF-16 below that cost ~1.8 us a call.
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        // The bytes as they are: sqlite3_value_text would copy them to add a terminating zero.
+        const auto* bytes = static_cast<const char*>(sqlite3_value_blob(argv[0]));
+        const qint64 size = sqlite3_value_bytes(argv[0]);
+        if (size > 0 && isAscii(QByteArrayView(bytes, size))) {
+            qint64 pos = static_cast<qint64>(std::trunc(sqlite3_value_double(argv[1])));
+            if (pos == 0) pos = 1;
+            if (pos < 0) pos = size + pos + 1;
+            if (pos < 1 || pos > size) return sqlite3_result_null(ctx);
+            qint64 length = size - pos + 1;
+            if (argc > 2) {
+                const double l = std::trunc(sqlite3_value_double(argv[2]));
+                if (l < 1) return sqlite3_result_null(ctx);
+                length = std::min<qint64>(length, static_cast<qint64>(std::min(l, 1e12)));
+            }
+            if (length > kMaxConcatenationBytes) throw Failure{kConcatenationTooLong};
+            return sqlite3_result_text(ctx, bytes + pos - 1, static_cast<int>(length),
+                                       SQLITE_TRANSIENT);
+        }
+    }
     const QString s = QString::fromUtf8(valueText(argv[0]));
     const qint64 size = s.size();
     qint64 pos = static_cast<qint64>(std::trunc(sqlite3_value_double(argv[1])));
@@ -154,24 +180,25 @@ void registerDialectFunctions(sqlite3* db, ConnectionContext* context) {
     struct Entry {
         const char* name;
         int args;
-        bool deterministic;
+        int flags;  // beside SQLITE_UTF8
         void (*fn)(sqlite3_context*, int, sqlite3_value**);
     };
+    constexpr int deterministic = SQLITE_DETERMINISTIC;
     const Entry entries[] = {
-        {"ora_user", 0, false, guarded<userFunction>},
-        {"ora_concat", -1, true, guarded<concatFunction>},
-        {"ora_invalid_number", 0, false, invalidNumberFunction},
-        {"ora_to_date", 1, true, strict<toDateFunction>},
-        {"ora_to_date", 2, true, strict<toDateFunction>},
-        {"upper", 1, true, strict<caseFunction<true>>},
-        {"lower", 1, true, strict<caseFunction<false>>},
-        {"like", 2, true, likeFunction},
-        {"like", 3, true, likeFunction},
-        {"substr", 2, true, strict<substrFunction>},
-        {"substr", 3, true, strict<substrFunction>},
+        {"ora_user", 0, SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, guarded<userFunction>},
+        {"ora_concat", -1, deterministic, guarded<concatFunction>},
+        {"ora_invalid_number", 0, 0, invalidNumberFunction},
+        {"ora_to_date", 1, deterministic, strict<toDateFunction>},
+        {"ora_to_date", 2, deterministic, strict<toDateFunction>},
+        {"upper", 1, deterministic, strict<caseFunction<true>>},
+        {"lower", 1, deterministic, strict<caseFunction<false>>},
+        {"like", 2, deterministic, likeFunction},
+        {"like", 3, deterministic, likeFunction},
+        {"substr", 2, deterministic, strict<substrFunction>},
+        {"substr", 3, deterministic, strict<substrFunction>},
     };
     for (const Entry& e : entries) {
-        const int flags = SQLITE_UTF8 | (e.deterministic ? SQLITE_DETERMINISTIC : 0);
+        const int flags = SQLITE_UTF8 | e.flags;
         if (sqlite3_create_function_v2(db, e.name, e.args, flags, context, e.fn, nullptr, nullptr,
                                        nullptr) != SQLITE_OK)
             throw Error(QString::fromUtf8(sqlite3_errmsg(db)));

@@ -195,26 +195,36 @@ void result(sqlite3_context* ctx, const Value& v) {
     }
 }
 
-bool isNumber(sqlite3_value* v) {
-    const int type = sqlite3_value_type(v);
-    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
-}
-
 std::string_view operatorOf(sqlite3_value* v) {
     const auto* op = reinterpret_cast<const char*>(sqlite3_value_text(v));
     return op ? std::string_view(op, std::size_t(sqlite3_value_bytes(v))) : std::string_view();
+}
+
+// A number operand, without the text a Value carries.
+Value numberOf(sqlite3_value* v, int type) {
+    return type == SQLITE_INTEGER ? Value::ofInteger(sqlite3_value_int64(v))
+                                  : Value::ofReal(sqlite3_value_double(v));
 }
 
 // ora_arith(a, op, b, op, c, ...), left to right.
 void arithmeticFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (argc % 2 == 0) return sqlite3_result_error(ctx, "ora_arith: odd argument count", -1);
     try {
-        // Two numbers and + - * / (a trip's km, freight per head): no text and no date to look
-        // at, nothing allocated.
-        if (argc == 3 && isNumber(argv[0]) && isNumber(argv[2])) {
-            const std::string_view op = operatorOf(argv[1]);
-            if (op.size() == 1 && std::memchr("+-*/", op[0], 4))
-                return result(ctx, numeric(load(argv[0]), op[0], load(argv[2])));
+        // Two numbers and + - * / (a trip's km, freight per head, head counts: seven calls a
+        // row in the trips statement): no text and no date to look at, nothing allocated, the
+        // result handed over as it is.
+        if (argc == 3) {
+            const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[2]);
+            const bool numbers = (ta == SQLITE_INTEGER || ta == SQLITE_FLOAT) &&
+                                 (tb == SQLITE_INTEGER || tb == SQLITE_FLOAT);
+            if (numbers && sqlite3_value_bytes(argv[1]) == 1) {
+                const char op = *reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+                if (op == '+' || op == '-' || op == '*' || op == '/') {
+                    const Value r = numeric(numberOf(argv[0], ta), op, numberOf(argv[2], tb));
+                    return r.kind == Value::Integer ? sqlite3_result_int64(ctx, r.integer)
+                                                    : sqlite3_result_double(ctx, r.real);
+                }
+            }
         }
         Value acc = load(argv[0]);
         for (int k = 1; k + 1 < argc; k += 2)

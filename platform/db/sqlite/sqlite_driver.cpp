@@ -347,9 +347,14 @@ std::unique_ptr<driver::Connection> openServer(const QString& directory,
     ServerExtension* ext = requireServerExtension();
 
     auto handle = std::make_shared<DatabaseHandle>();
-    // URI names let the schema files be attached without ever creating one.
-    if (openDatabase(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
-                     handle->connection) != SQLITE_OK) {
+    // URI names let the schema files be attached without ever creating one. A connection, its
+    // statements and its functions' statements serve one thread at a time, as every object of
+    // the engine does: SQLite's own lock around each call (NOMUTEX: "multi-thread" mode) cost
+    // ~6 % of the year's trips statement, one lock and unlock per fetched value.
+    if (openDatabase(
+            ":memory:",
+            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+            handle->connection) != SQLITE_OK) {
         throw Error(handle->db() ? QString::fromUtf8(sqlite3_errmsg(handle->db()))
                                  : QStringLiteral("out of memory"));
     }

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <cstring>
 
 #include "../src/value_text.h"
 #include "db/db.h"
@@ -106,9 +107,17 @@ FieldKind kindFromDeclaredType(const char* declared) {
     return FieldKind::String;
 }
 
-QString columnText(sqlite3_stmt* stmt, int index) {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
-    return QString::fromUtf8(p, sqlite3_column_bytes(stmt, index));
+// The UTF-8 bytes of a text value (every schema file and the connection are UTF-8), without
+// the terminating zero that sqlite3_value_text adds by copying the value; a number's text.
+QByteArrayView textBytes(sqlite3_value* v) {
+    const auto* p = sqlite3_value_type(v) == SQLITE_TEXT
+                        ? static_cast<const char*>(sqlite3_value_blob(v))
+                        : reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return QByteArrayView(p ? p : "", sqlite3_value_bytes(v));  // an empty text has no pointer
+}
+
+QString valueString(sqlite3_value* v) {
+    return QString::fromUtf8(textBytes(v));
 }
 
 QVariant numberFromText(const QString& text) {
@@ -119,40 +128,45 @@ QVariant numberFromText(const QString& text) {
     return ok ? QVariant(d) : QVariant(text);
 }
 
+// Texts up to this size are compared with the column's previous one before being converted.
+constexpr int kRepeatedTextBytes = 256;
+
 }  // namespace
 
+// The column's value is read through its sqlite3_value: one call into SQLite per value instead
+// of three (type, text, bytes), each of which looked the column up again.
 QVariant columnValue(sqlite3_stmt* stmt, int index, FieldKind kind,
-                     QHash<QByteArray, QDateTime>* dates) {
-    const int type = sqlite3_column_type(stmt, index);
+                     QHash<QByteArray, QDateTime>* dates, RepeatedText* repeated) {
+    sqlite3_value* v = sqlite3_column_value(stmt, index);
+    const int type = sqlite3_value_type(v);
     if (type == SQLITE_NULL) return {};
     switch (kind) {
         case FieldKind::Integer:
-            if (type == SQLITE_INTEGER)
-                return static_cast<qint64>(sqlite3_column_int64(stmt, index));
+            if (type == SQLITE_INTEGER) return static_cast<qint64>(sqlite3_value_int64(v));
             if (type == SQLITE_FLOAT) {
-                const double d = sqlite3_column_double(stmt, index);
+                const double d = sqlite3_value_double(v);
                 return d == std::trunc(d) && std::fabs(d) < 9e15 ? QVariant(static_cast<qint64>(d))
                                                                  : QVariant(d);
             }
-            return numberFromText(columnText(stmt, index));
+            return numberFromText(valueString(v));
         case FieldKind::Float:
             if (type == SQLITE_INTEGER) {
                 // Beyond 2^53 a double loses digits: such integers stay integers.
-                const qint64 v = sqlite3_column_int64(stmt, index);
+                const qint64 i = sqlite3_value_int64(v);
                 constexpr qint64 exact = qint64(1) << 53;
-                if (v > exact || v < -exact) return v;
-                return static_cast<double>(v);
+                if (i > exact || i < -exact) return i;
+                return static_cast<double>(i);
             }
-            if (type == SQLITE_FLOAT) return sqlite3_column_double(stmt, index);
+            if (type == SQLITE_FLOAT) return sqlite3_value_double(v);
             {
-                const QVariant v = numberFromText(columnText(stmt, index));
-                return v.typeId() == QMetaType::LongLong ? QVariant(v.toDouble()) : v;
+                const QVariant n = numberFromText(valueString(v));
+                return n.typeId() == QMetaType::LongLong ? QVariant(n.toDouble()) : n;
             }
         case FieldKind::DateTime: {
             if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
-                return fromDayCount(sqlite3_column_double(stmt, index));
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
-            const QByteArray raw = QByteArray::fromRawData(p, sqlite3_column_bytes(stmt, index));
+                return fromDayCount(sqlite3_value_double(v));
+            const QByteArrayView bytes = textBytes(v);
+            const QByteArray raw = QByteArray::fromRawData(bytes.data(), bytes.size());
             if (dates) {
                 const auto cached = dates->constFind(raw);
                 if (cached != dates->cend()) return *cached;
@@ -167,15 +181,31 @@ QVariant columnValue(sqlite3_stmt* stmt, int index, FieldKind kind,
             return dt;
         }
         case FieldKind::Blob: {
-            const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, index));
-            return QByteArray(p, sqlite3_column_bytes(stmt, index));
+            const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+            return QByteArray(p, sqlite3_value_bytes(v));
         }
         case FieldKind::String:
-        case FieldKind::Memo:
+        case FieldKind::Memo: {
             if (type == SQLITE_INTEGER)
-                return numberText(static_cast<qint64>(sqlite3_column_int64(stmt, index)));
-            if (type == SQLITE_FLOAT) return numberText(sqlite3_column_double(stmt, index));
-            return columnText(stmt, index);
+                return numberText(static_cast<qint64>(sqlite3_value_int64(v)));
+            if (type == SQLITE_FLOAT) return numberText(sqlite3_value_double(v));
+            const QByteArrayView bytes = textBytes(v);
+            const char* p = bytes.data();
+            const qsizetype size = bytes.size();
+            // A report's rows repeat a column's text (the carrier's name and phone on every
+            // trip, the fleet kind, the options): the previous row's string is shared instead
+            // of converted again.
+            if (repeated && size <= kRepeatedTextBytes) {
+                if (repeated->valid && repeated->bytes.size() == static_cast<size_t>(size) &&
+                    std::memcmp(repeated->bytes.data(), p, static_cast<size_t>(size)) == 0)
+                    return repeated->text;
+                repeated->text = QString::fromUtf8(p, size);
+                repeated->bytes.assign(p, static_cast<size_t>(size));
+                repeated->valid = true;
+                return repeated->text;
+            }
+            return QString::fromUtf8(p, size);
+        }
     }
     return {};
 }
@@ -358,6 +388,7 @@ void SqlStatement::describeColumns(const std::vector<driver::BindValue>& params)
     const int count = sqlite3_column_count(stmt);
     columns_.clear();
     columns_.reserve(count);
+    repeated_.assign(static_cast<size_t>(count), RepeatedText());
     for (int i = 0; i < count; ++i) {
         driver::ColumnInfo info;
         info.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
@@ -404,7 +435,8 @@ void SqlStatement::advance() {
 
 QVariant SqlStatement::value(int index) const {
     if (!hasRow_ || index < 0 || index >= static_cast<int>(columns_.size())) return {};
-    return columnValue(statements_.back().get(), index, columns_[index].kind, &dates_);
+    return columnValue(statements_.back().get(), index, columns_[index].kind, &dates_,
+                       &repeated_[static_cast<size_t>(index)]);
 }
 
 void SqlStatement::close() {

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "authorizer.h"
@@ -40,6 +41,13 @@ Error sqliteError(sqlite3* db);
 void bindParameters(sqlite3* db, sqlite3_stmt* stmt, const std::vector<driver::BindValue>& params,
                     const QByteArray& sysdate);
 
+// A column's last text and its conversion, reused while the rows repeat it.
+struct RepeatedText {
+    std::string bytes;  // UTF-8, as SQLite gave it
+    QString text;
+    bool valid = false;
+};
+
 class SqlStatement : public driver::Statement {
 public:
     // Rewrites and prepares `oracleSql`; throws db::Error with the server's message.
@@ -66,7 +74,8 @@ private:
     // Date texts already converted: a local QDateTime costs a time-zone lookup, and report
     // rows repeat the same few dates.
     mutable QHash<QByteArray, QDateTime> dates_;
-    std::vector<StatementPtr> statements_;  // all run in order; the last gives the rows
+    mutable std::vector<RepeatedText> repeated_;  // one per result column
+    std::vector<StatementPtr> statements_;        // all run in order; the last gives the rows
     std::vector<driver::ColumnInfo> columns_;
     bool readsSysdate_ = false;  // the server's clock is read only for statements that need it
     bool hasRow_ = false;
@@ -74,8 +83,9 @@ private:
 };
 
 // SQLite's value as the engine hands it out for a column of `kind`; `dates` caches the
-// conversion of date texts.
+// conversion of date texts, `repeated` the column's last text.
 QVariant columnValue(sqlite3_stmt* stmt, int index, FieldKind kind,
-                     QHash<QByteArray, QDateTime>* dates = nullptr);
+                     QHash<QByteArray, QDateTime>* dates = nullptr,
+                     RepeatedText* repeated = nullptr);
 
 }  // namespace db::sqlite

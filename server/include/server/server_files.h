@@ -1,5 +1,6 @@
 // Raw SQLite access to a server directory: one file per schema, attached under the schema's
-// name, as the engine's driver does. Used by the server's own tools and by benchmarks.
+// name, as the engine's driver does. Used by the server's own tools and by benchmarks. The
+// connection serves one thread at a time (opened without SQLite's per-call lock).
 #pragma once
 
 #include <sqlite3.h>

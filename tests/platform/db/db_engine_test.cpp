@@ -200,6 +200,32 @@ TEST(DbQuery, NavigatesKeptRowsAndStreamsUnidirectional) {
     EXPECT_THROW(q.prior(), db::Error);
 }
 
+// Texts that repeat from row to row, or differ only in a byte or in an accented letter, read
+// back as they are, however often a row's field is read.
+TEST(DbQuery, RepeatedTextsReadBackAsStored) {
+    ScratchServer server;
+    server.exec(
+        QStringLiteral("INSERT INTO APP.MOVIMENTO (ID, NOME) VALUES (1, 'AB'), (2, 'AB'), "
+                       "(3, 'AC'), (4, NULL), (5, 'AC'), (6, 'ação'), (7, 'açãp'), "
+                       "(8, 'ação'), (9, 'AB')"));
+    for (bool unidirectional : {true, false}) {
+        db::Query q;
+        q.setDatabaseName(QStringLiteral("Data_Base"));
+        q.setUniDirectional(unidirectional);
+        q.setSql({QStringLiteral("SELECT NOME, NOME || '' COPIA FROM APP.MOVIMENTO ORDER BY ID")});
+        q.open();
+        QStringList seen;
+        for (; !q.eof(); q.next()) {
+            const QVariant once = q.field(0).value();
+            EXPECT_EQ(q.field(0).value(), once);
+            EXPECT_EQ(q.field(1).value(), once);
+            seen << (once.isNull() ? QStringLiteral("<null>") : once.toString());
+        }
+        EXPECT_EQ(seen,
+                  (QStringList{"AB", "AB", "AC", "<null>", "AC", "ação", "açãp", "ação", "AB"}));
+    }
+}
+
 TEST(DbQuery, EditingTheTextClosesAndKeepsValuesOfSurvivingNames) {
     ScratchServer server;
     db::Query q;

@@ -155,6 +155,10 @@ const Case kCases[] = {
     {"SELECT SUBSTR('abcdef', 0, 2), SUBSTR('abcdef', -3, 2), NVL(SUBSTR('abc', -5), 'null'), "
      "INSTR('abcabc', 'b', -1, 2), INSTR('abcabc', 'b', -3) FROM DUAL",
      "ab|de|null|2|2", "SUBSTR from 0 is from 1, a negative position counts from the end"},
+    {"SELECT SUBSTR('ação', 2, 2), SUBSTR('abc' || 'def', 2, 3), SUBSTR(12345, 2, 2), "
+     "NVL(SUBSTR('abc', 2, 0), 'null'), SUBSTR(NOME || 'xyz', -2) FROM APP.MOVIMENTO WHERE ID = 3",
+     "çã|bcd|23|null|yz",
+     "SUBSTR counts characters, in ASCII text or not; a number is cut as its text"},
     {"SELECT NVL(TO_CHAR(NULLIF(1, 1)), 'null'), COALESCE(NULL, 2, 3), NULLIF('a', 'b') FROM DUAL",
      "null|2|a", "COALESCE and NULLIF"},
     {"SELECT TRIM(LEADING '0' FROM '0070'), TRIM(TRAILING 'x' FROM 'axx'), TRIM(BOTH '*' FROM "

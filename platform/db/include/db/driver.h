@@ -48,7 +48,8 @@ public:
     virtual ~Connection() = default;
     // Prepares a statement of the driver's dialect; throws Error with the server's message.
     virtual std::unique_ptr<Statement> prepare(const QString& sql) = 0;
-    // The underlying native handle (sqlite3* for the embedded driver).
+    // The underlying native handle (sqlite3* for the embedded driver, opened without SQLite's
+    // per-call lock: one thread at a time, as the connection itself).
     virtual void* nativeHandle() const = 0;
     // True once the server has dropped the connection: every statement fails from then on.
     virtual bool lost() const { return false; }
