@@ -115,6 +115,8 @@ std::vector<int> argumentCommas(const Tokens& t, int open, int close) {
 void emptyTextAsNull(Tokens& t) {
     // PostgreSQL's text functions give '' where Oracle, which has no empty string, gives NULL.
     // REPLACE's search and replacement of NULL mean nothing, as in Oracle, not a NULL result.
+    // The functions whose result can outgrow their arguments also pass orafce's VARCHAR2(4000)
+    // length check, as || does: a longer result is ORA-01489, as on the embedded server.
     Insertions added;
     for (int i = 0; i < static_cast<int>(t.size()); ++i) {
         if (t[i].kind != TokenKind::Word ||
@@ -125,9 +127,24 @@ void emptyTextAsNull(Tokens& t) {
         const int open = nextSig(t, i);
         const int close = sigIs(t, open, QLatin1StringView("(")) ? matchingParen(t, open) : -1;
         if (close < 0) continue;
-        added.before(i, {word(QStringLiteral("NULLIF")), symbol(QStringLiteral("("))});
         const std::initializer_list<Token> tail = {
             symbol(QStringLiteral(",")), stringLiteral(QString()), symbol(QStringLiteral(")"))};
+        if (isWordIn(t[i], {"REPLACE", "TRANSLATE", "CONCAT"})) {
+            added.before(i, {word(QStringLiteral("NULLIF")), symbol(QStringLiteral("(")),
+                             word(QStringLiteral("CAST")), symbol(QStringLiteral("(")),
+                             word(QStringLiteral("oracle.varchar2")), symbol(QStringLiteral("(")),
+                             word(QStringLiteral("CAST")), symbol(QStringLiteral("("))});
+            added.after(close,
+                        {space(), word(QStringLiteral("AS")), space(),
+                         word(QStringLiteral("oracle.varchar2")), symbol(QStringLiteral(")")),
+                         symbol(QStringLiteral(",")), space(),
+                         Token{TokenKind::Number, QStringLiteral("4004")},
+                         symbol(QStringLiteral(",")), space(), word(QStringLiteral("false")),
+                         symbol(QStringLiteral(")")), space(), word(QStringLiteral("AS")), space(),
+                         word(QStringLiteral("text")), symbol(QStringLiteral(")"))});
+        } else {
+            added.before(i, {word(QStringLiteral("NULLIF")), symbol(QStringLiteral("("))});
+        }
         added.after(close, tail);
         const std::vector<int> commas = argumentCommas(t, open, close);
         if (!t[i].isWord(QLatin1StringView("REPLACE")) || commas.empty() || commas.size() > 2)

@@ -149,6 +149,9 @@ const Case kCases[] = {
      "LPAD and RPAD stop at VARCHAR2's 4000 bytes"},
     {"SELECT LENGTH('a' || RPAD('b', 3999, 'c')), LENGTH('é' || RPAD('b', 3998, 'c')) FROM DUAL",
      "4000|3999", "|| up to 4000 bytes"},
+    {"SELECT LENGTH(CONCAT('a', RPAD('b', 3999, 'c'))), LENGTH(REPLACE(RPAD('a', 2000, 'a'), 'a', "
+     "'aa')), LENGTH(TRANSLATE(RPAD('a', 2000, 'a'), 'a', 'é')) FROM DUAL",
+     "4000|4000|2000", "CONCAT, REPLACE and TRANSLATE up to 4000 bytes"},
     {"SELECT LENGTH('ação'), NVL(TO_CHAR(LENGTH(TRIM('  '))), 'null'), UPPER('ação'), "
      "LOWER('ÇÃO É') FROM DUAL",
      "4|null|AÇÃO|ção é", "LENGTH counts characters and is NULL for NULL; accents change case"},
@@ -269,6 +272,9 @@ TEST_P(DbOracleCases, ErrorsCarryOracleCodes) {
         {"SELECT 'a' || RPAD('b', 4000, 'c') FROM DUAL", "ORA-01489"},
         {"SELECT NOME || 'x' || RPAD('b', 3999, 'c') FROM APP.MOVIMENTO WHERE ID = 1", "ORA-01489"},
         {"SELECT 'é' || RPAD('b', 3999, 'c') FROM DUAL", "ORA-01489"},
+        {"SELECT CONCAT('a', RPAD('b', 4000, 'c')) FROM DUAL", "ORA-01489"},
+        {"SELECT REPLACE(RPAD('a', 2001, 'a'), 'a', 'aa') FROM DUAL", "ORA-01489"},
+        {"SELECT TRANSLATE(RPAD('a', 2001, 'a'), 'a', 'é') FROM DUAL", "ORA-01489"},
         {"SELECT LOG(100) FROM DUAL", "ORA-00909"},
         {"SELECT ID FROM APP.MOVIMENTO WHERE LOG(VALOR) > 1", "ORA-00909"},
         {"SELECT LOG(1, 10) FROM DUAL", "ORA-01428"},
