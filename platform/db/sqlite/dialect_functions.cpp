@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "../src/value_text.h"
@@ -135,7 +137,25 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_int(ctx, likeMatch(items, QString::fromUtf8(text)) ? 1 : 0);
 }
 
-// substr(s, position [, length]): position 0 counts as 1, negative from the end.
+// The part substr(s, position [, length]) takes of a text of `size` characters, as its first
+// index (from 0) and its length; none when it is empty. Position 0 counts as 1, a negative one
+// from the end.
+std::optional<std::pair<qint64, qint64>> substringSpan(int argc, sqlite3_value** argv,
+                                                       qint64 size) {
+    qint64 pos = static_cast<qint64>(std::trunc(sqlite3_value_double(argv[1])));
+    if (pos == 0) pos = 1;
+    if (pos < 0) pos = size + pos + 1;
+    if (pos < 1 || pos > size) return std::nullopt;
+    qint64 length = size - pos + 1;
+    if (argc > 2) {
+        const double l = std::trunc(sqlite3_value_double(argv[2]));
+        if (l < 1) return std::nullopt;
+        length = std::min<qint64>(length, static_cast<qint64>(std::min(l, 1e12)));
+    }
+    return std::pair{pos - 1, length};
+}
+
+// substr(s, position [, length]).
 void substrFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     // Text in ASCII (a report's invoice list, per row) counts its characters in bytes: cut in
     // place, without the round trip through UTF-16 below that cost ~1.8 us a call.
@@ -144,34 +164,17 @@ void substrFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         const auto* bytes = static_cast<const char*>(sqlite3_value_blob(argv[0]));
         const qint64 size = sqlite3_value_bytes(argv[0]);
         if (size > 0 && isAscii(QByteArrayView(bytes, size))) {
-            qint64 pos = static_cast<qint64>(std::trunc(sqlite3_value_double(argv[1])));
-            if (pos == 0) pos = 1;
-            if (pos < 0) pos = size + pos + 1;
-            if (pos < 1 || pos > size) return sqlite3_result_null(ctx);
-            qint64 length = size - pos + 1;
-            if (argc > 2) {
-                const double l = std::trunc(sqlite3_value_double(argv[2]));
-                if (l < 1) return sqlite3_result_null(ctx);
-                length = std::min<qint64>(length, static_cast<qint64>(std::min(l, 1e12)));
-            }
-            if (length > kMaxConcatenationBytes) throw Failure{kConcatenationTooLong};
-            return sqlite3_result_text(ctx, bytes + pos - 1, static_cast<int>(length),
+            const auto span = substringSpan(argc, argv, size);
+            if (!span) return sqlite3_result_null(ctx);
+            if (span->second > kMaxConcatenationBytes) throw Failure{kConcatenationTooLong};
+            return sqlite3_result_text(ctx, bytes + span->first, static_cast<int>(span->second),
                                        SQLITE_TRANSIENT);
         }
     }
     const QString s = QString::fromUtf8(valueText(argv[0]));
-    const qint64 size = s.size();
-    qint64 pos = static_cast<qint64>(std::trunc(sqlite3_value_double(argv[1])));
-    if (pos == 0) pos = 1;
-    if (pos < 0) pos = size + pos + 1;
-    if (pos < 1 || pos > size) return sqlite3_result_null(ctx);
-    qint64 length = size - pos + 1;
-    if (argc > 2) {
-        const double l = std::trunc(sqlite3_value_double(argv[2]));
-        if (l < 1) return sqlite3_result_null(ctx);
-        length = std::min<qint64>(length, static_cast<qint64>(std::min(l, 1e12)));
-    }
-    resultText(ctx, s.mid(pos - 1, length).toUtf8());
+    const auto span = substringSpan(argc, argv, s.size());
+    if (!span) return sqlite3_result_null(ctx);
+    resultText(ctx, s.mid(span->first, span->second).toUtf8());
 }
 
 }  // namespace
