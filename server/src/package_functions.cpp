@@ -3,12 +3,14 @@
 #include <QString>
 #include <QVariant>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "db/db.h"
 #include "error_messages.h"
+#include "lookup_memo.h"
 #include "sqlite_util.h"
 
 namespace server {
@@ -27,6 +29,28 @@ constexpr const char* kDistanceSql =
 constexpr const char* kClockOffsetSql =
     "SELECT VALOR FROM VORKA.PARAMETRO_SERVIDOR WHERE NOME = 'DESLOCAMENTO_RELOGIO'";
 
+// A distance's lookup key: property, company and kind ('A' or 'T').
+struct DistanceKey {
+    sqlite3_int64 property;
+    sqlite3_int64 company;
+    char kind;
+    bool operator==(const DistanceKey&) const = default;
+};
+
+struct DistanceKeyHash {
+    std::size_t operator()(const DistanceKey& key) const {
+        const std::size_t h = std::hash<sqlite3_int64>{}(key.property);
+        return (h * 31 + std::hash<sqlite3_int64>{}(key.company)) * 2 + (key.kind == 'A');
+    }
+};
+
+// A distance as read: an integer or a real number of km.
+struct Km {
+    bool integer;
+    sqlite3_int64 whole;
+    double real;
+};
+
 // Server-side data of one connection: its session and the statements its functions reuse.
 struct ConnectionContext {
     sqlite3* db = nullptr;
@@ -39,6 +63,24 @@ struct ConnectionContext {
     // allocates nothing once they have grown.
     std::string numbers;
     std::string previous;
+    // Lookups of the current read-only statement, by whole-number keys (NULL: no invoice).
+    LookupMemo<sqlite3_int64, std::optional<std::string>> invoiceMemo;
+    LookupMemo<DistanceKey, Km, DistanceKeyHash> distanceMemo;
+
+    bool ownsStatement(const sqlite3_stmt* statement) const {
+        return statement == invoices.get() || statement == distance.get() ||
+               statement == catalogue.get() || statement == clock.get();
+    }
+
+    // A statement of the connection starts: what the memos hold may no longer be what the
+    // connection sees, and only a read-only statement leaves the data as it finds it. The
+    // functions' own lookups run inside the calling statement and change nothing.
+    void onStatementStart(sqlite3_stmt* statement) {
+        if (ownsStatement(statement)) return;
+        const bool readOnly = sqlite3_stmt_readonly(statement) != 0;
+        invoiceMemo.restart(readOnly);
+        distanceMemo.restart(readOnly);
+    }
 
     // The cached statement, prepared on first use; null after reporting the error to `ctx`.
     sqlite3_stmt* statement(Statement& slot, const char* sql, sqlite3_context* ctx) {
@@ -96,8 +138,19 @@ void failStep(sqlite3_context* ctx, ConnectionContext* context, sqlite3_stmt* st
 // VORKA_PEC.PKG_ORDEM_COMPRA_GADO.NOTAS_FISCAIS_ENTRADA(order): the order's incoming invoice
 // numbers, ascending, without repeats, joined by ", " ("1234, 1235"); NULL when there is none.
 void invoiceNumbers(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    const int orderType = sqlite3_value_type(argv[0]);
+    if (orderType == SQLITE_NULL) return sqlite3_result_null(ctx);
     ConnectionContext* context = contextOf(ctx);
+    // Only whole-number keys are remembered: another type compares by the column's affinity.
+    const std::optional<sqlite3_int64> order =
+        orderType == SQLITE_INTEGER ? std::optional(sqlite3_value_int64(argv[0])) : std::nullopt;
+    if (order) {
+        if (const auto* known = context->invoiceMemo.find(*order)) {
+            if (!*known) return sqlite3_result_null(ctx);
+            return sqlite3_result_text(ctx, (*known)->data(), int((*known)->size()),
+                                       SQLITE_TRANSIENT);
+        }
+    }
     sqlite3_stmt* statement = context->statement(context->invoices, kInvoicesSql, ctx);
     if (!statement) return;
 
@@ -119,6 +172,9 @@ void invoiceNumbers(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
     if (rc != SQLITE_DONE) return failStep(ctx, context, statement);
     sqlite3_reset(statement);
+    if (order)
+        context->invoiceMemo.remember(*order,
+                                      numbers.empty() ? std::nullopt : std::optional(numbers));
     if (numbers.empty()) return sqlite3_result_null(ctx);
     sqlite3_result_text(ctx, numbers.data(), int(numbers.size()), SQLITE_TRANSIENT);
 }
@@ -135,10 +191,23 @@ void propertyDistance(sqlite3_context* ctx, int, sqlite3_value** argv) {
                 .toUtf8();
         return sqlite3_result_error(ctx, message.constData(), int(message.size()));
     }
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+    const int propertyType = sqlite3_value_type(argv[0]);
+    const int companyType = sqlite3_value_type(argv[1]);
+    if (propertyType == SQLITE_NULL || companyType == SQLITE_NULL)
         return sqlite3_result_int(ctx, 0);
 
     ConnectionContext* context = contextOf(ctx);
+    const std::optional<DistanceKey> key =
+        propertyType == SQLITE_INTEGER && companyType == SQLITE_INTEGER
+            ? std::optional(
+                  DistanceKey{sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), kind[0]})
+            : std::nullopt;
+    if (key) {
+        if (const Km* known = context->distanceMemo.find(*key)) {
+            if (known->integer) return sqlite3_result_int64(ctx, known->whole);
+            return sqlite3_result_double(ctx, known->real);
+        }
+    }
     sqlite3_stmt* statement = context->statement(context->distance, kDistanceSql, ctx);
     if (!statement) return;
     // Every call binds every parameter, so the bindings need no clearing after it; the kind is
@@ -147,12 +216,22 @@ void propertyDistance(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_bind_value(statement, 2, argv[1]);
     sqlite3_bind_text(statement, 3, kind[0] == 'A' ? "A" : "T", 1, SQLITE_STATIC);
     const int rc = sqlite3_step(statement);
-    if (rc == SQLITE_ROW && sqlite3_column_type(statement, 0) != SQLITE_NULL)
-        sqlite3_result_value(ctx, sqlite3_column_value(statement, 0));
-    else if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failStep(ctx, context, statement);
+    const int type = rc == SQLITE_ROW ? sqlite3_column_type(statement, 0) : SQLITE_NULL;
+    if (type == SQLITE_NULL) {
         sqlite3_result_int(ctx, 0);
-    else
-        return failStep(ctx, context, statement);
+        if (key) context->distanceMemo.remember(*key, Km{true, 0, 0});
+    } else if (!key || (type != SQLITE_INTEGER && type != SQLITE_FLOAT)) {
+        sqlite3_result_value(ctx, sqlite3_column_value(statement, 0));
+    } else {
+        const Km km{type == SQLITE_INTEGER, sqlite3_column_int64(statement, 0),
+                    sqlite3_column_double(statement, 0)};
+        if (km.integer)
+            sqlite3_result_int64(ctx, km.whole);
+        else
+            sqlite3_result_double(ctx, km.real);
+        context->distanceMemo.remember(*key, km);
+    }
     sqlite3_reset(statement);
 }
 
@@ -183,10 +262,15 @@ void errorMessage(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
-// Frees the connection's context, finalizing its statements, as the connection closes.
-int onTrace(unsigned event, void* context, void*, void*) {
-    if (event != SQLITE_TRACE_CLOSE) return 0;
+// Restarts the memos as a statement starts; frees the connection's context, finalizing its
+// statements, as the connection closes.
+int onTrace(unsigned event, void* context, void* subject, void*) {
     auto* connection = static_cast<ConnectionContext*>(context);
+    if (event == SQLITE_TRACE_STMT) {
+        connection->onStatementStart(static_cast<sqlite3_stmt*>(subject));
+        return 0;
+    }
+    if (event != SQLITE_TRACE_CLOSE) return 0;
     {
         const std::lock_guard lock(contextsMutex);
         contexts().erase(connection->db);
@@ -227,8 +311,8 @@ constexpr FunctionEntry kFunctions[] = {
 }  // namespace
 
 void registerPackageFunctions(sqlite3* db, db::sqlite::SessionState* state) {
-    auto* context = new ConnectionContext{db, state, {}, {}, {}, {}, {}, {}};
-    sqlite3_trace_v2(db, SQLITE_TRACE_CLOSE, onTrace, context);
+    auto* context = new ConnectionContext{db, state};
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_CLOSE, onTrace, context);
     {
         const std::lock_guard lock(contextsMutex);
         contexts()[db] = context;

@@ -101,6 +101,27 @@ TEST_P(ServerPackageFunctions, PerRowCallsTakeTheRowsValues) {
     EXPECT_EQ(got, (QStringList{"1=1234, 1235", "2=<null>", "3=99, 1000", "4=500"}));
 }
 
+// A lookup read twice in one statement may be answered once, but a change made between two
+// statements, by another connection or by the same one, is seen by the next statement.
+TEST_P(ServerPackageFunctions, AChangeIsSeenByTheNextStatement) {
+    const QString twice = QStringLiteral(
+        "SELECT VORKA_PEC.PKG_PROPRIEDADE_RURAL_DISTANC.DISTANCIA_PROPRIEDADE_RURAL(10, 1, 'A') + "
+        "VORKA_PEC.PKG_PROPRIEDADE_RURAL_DISTANC.DISTANCIA_PROPRIEDADE_RURAL(10, 1, 'A') || ' ' || "
+        "VORKA_PEC.PKG_ORDEM_COMPRA_GADO.NOTAS_FISCAIS_ENTRADA(3) || ' ' || "
+        "VORKA_PEC.PKG_ORDEM_COMPRA_GADO.NOTAS_FISCAIS_ENTRADA(3) R FROM DUAL");
+    EXPECT_EQ(scalar(twice).toString().toStdString(), "240 99, 1000 99, 1000");
+    EXPECT_EQ(administratorScalar(twice).toString().toStdString(), "240 99, 1000 99, 1000");
+
+    administratorExec(
+        QStringLiteral("UPDATE VORKA_PEC.PROPRIEDADE_RURAL_DISTANCIA SET KM = 130 "
+                       "WHERE ID_PROPRIEDADE_RURAL = 10 AND TIPO_DISTANCIA = 'A'"));
+    administratorExec(
+        QStringLiteral("UPDATE VORKA_FIS.NOTA_FISCAL SET SITUACAO = 'C' "
+                       "WHERE ID_ORDEM_COMPRA_GADO = 3 AND NUMERO_NOTA = 99"));
+    EXPECT_EQ(administratorScalar(twice).toString().toStdString(), "260 1000 1000");
+    EXPECT_EQ(scalar(twice).toString().toStdString(), "260 1000 1000");
+}
+
 SERVERTEST_ON_BOTH_SERVERS(ServerPackageFunctions);
 
 }  // namespace
