@@ -1,5 +1,5 @@
-// PostgreSQL: a derived table whose select list computes per-row subqueries or server routines is
-// kept whole (OFFSET 0) rather than pulled up into the query around it.
+// A derived table whose select list computes per-row subqueries or server routines is kept whole
+// (OFFSET 0) rather than pulled up into the query around it.
 #include "rewrite_passes.h"
 
 namespace db::dialect::rewrite {
@@ -7,7 +7,7 @@ namespace db::dialect::rewrite {
 namespace {
 
 // Words after which a derived table, sole item of its FROM list, leaves its query block nothing
-// that PostgreSQL could push down into it.
+// that the server could push down into it.
 bool endsFromList(const Tokens& t, int k) {
     return k < 0 || t[k].isSymbol(QLatin1StringView(")")) ||
            t[k].isSymbol(QLatin1StringView(";")) ||
@@ -25,7 +25,7 @@ int afterAlias(const Tokens& t, int close) {
 }
 
 // Whether the select list of the query between `open` and `close` calls a subquery or a
-// qualified (schema) routine; -1 when the query is one PostgreSQL never pulls up or that a
+// qualified (schema) routine; -1 when the query is one the server never pulls up or that a
 // fence would change (a set operation, its own LIMIT, OFFSET, FETCH or FOR UPDATE).
 int costlySelectList(const Tokens& t, int open, int close) {
     bool costly = false, inSelectList = false;
@@ -44,27 +44,53 @@ int costlySelectList(const Tokens& t, int open, int close) {
             if (tok.isWord(QLatin1StringView("SELECT"))) inSelectList = true;
             if (tok.isWord(QLatin1StringView("FROM"))) inSelectList = false;
         }
-        if (inSelectList && tok.kind == TokenKind::Word && tok.text.contains(QLatin1Char('.')) &&
-            sigIs(t, nextSig(t, k), QLatin1StringView("(")))
+        // A routine's dotted name, also once quoted whole for SQLite.
+        if (inSelectList && (tok.kind == TokenKind::Word || tok.kind == TokenKind::Quoted) &&
+            tok.text.contains(QLatin1Char('.')) && sigIs(t, nextSig(t, k), QLatin1StringView("(")))
             costly = true;
     }
     return costly ? 1 : 0;
 }
 
+// Whether the query block around the derived table opened at `open` computes a window function
+// ahead of it: SQLite never pulls a derived table up into such a query, so it needs no fence.
+bool outerBlockHasWindow(const Tokens& t, int open) {
+    int depth = 0;
+    for (int k = open - 1; k >= 0; --k) {
+        if (t[k].isSymbol(QLatin1StringView(")"))) {
+            ++depth;
+        } else if (t[k].isSymbol(QLatin1StringView("("))) {
+            if (depth-- == 0) return false;
+        } else if (depth == 0 && t[k].isSymbol(QLatin1StringView(";"))) {
+            return false;
+        } else if (depth == 0 && t[k].kind == TokenKind::Word) {
+            if (t[k].isWord(QLatin1StringView("OVER"))) return true;
+            if (isWordIn(t[k], {"UNION", "INTERSECT", "EXCEPT", "MINUS"})) return false;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
-void fenceCostlyDerivedTables(Tokens& t) {
-    // PostgreSQL pulls a derived table up into its outer query and then writes each of its
+void fenceCostlyDerivedTables(Tokens& t, Target target) {
+    // Both servers pull a derived table up into its outer query and then write each of its
     // expressions into every place the outer query names the column: a per-row subquery named
-    // twice runs twice per row. OFFSET 0 keeps it a subquery scan that computes each once, as
-    // SQLite's co-routine does; the rows are the same. Only where the derived table is the
-    // sole item of its FROM list and no WHERE follows, so no condition could have been pushed
-    // down into it.
+    // twice runs twice per row (the analysis statement's head sums, named in five of its
+    // sums, ran five times per row on SQLite). An OFFSET keeps it a subquery that computes
+    // each once; the rows are the same. SQLite takes OFFSET only after a LIMIT, and -1 is no
+    // limit; it costs a step per row, so it is left out where SQLite would not pull up anyway.
+    // Only where the derived table is the sole item of its FROM list and no WHERE follows, so
+    // no condition could have been pushed down into it.
     Insertions fences;  // ahead of the ")" of each derived table to fence
     for (const auto& [open, close] : fromListSubqueries(t)) {
         if (!sigWord(t, prevSig(t, open), QLatin1StringView("FROM")) ||
-            !endsFromList(t, afterAlias(t, close)) || costlySelectList(t, open, close) != 1)
+            !endsFromList(t, afterAlias(t, close)) || costlySelectList(t, open, close) != 1 ||
+            (target == Target::Sqlite && outerBlockHasWindow(t, open)))
             continue;
+        if (target == Target::Sqlite)
+            fences.before(close, {space(), word(QStringLiteral("LIMIT")), space(),
+                                  Token{TokenKind::Number, QStringLiteral("-1")}});
         fences.before(close, {space(), word(QStringLiteral("OFFSET")), space(),
                               Token{TokenKind::Number, QStringLiteral("0")}});
     }

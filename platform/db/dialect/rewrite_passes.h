@@ -111,9 +111,9 @@ void compareNumericLiteralsAsOracle(Tokens& t);
 void compareColumnsWithNumbersAsOracle(Tokens& t, Target target);
 // SQLite: a scalar subquery that may give several rows raises ORA-01427 when it does.
 void checkSingleRowSubqueries(Tokens& t);
-// PostgreSQL: a derived table whose select list runs subqueries or server routines is not
-// pulled up into the query around it (OFFSET 0), so each runs once per row.
-void fenceCostlyDerivedTables(Tokens& t);
+// A derived table whose select list runs subqueries or server routines is not pulled up into
+// the query around it (OFFSET 0; on SQLite LIMIT -1 OFFSET 0), so each runs once per row.
+void fenceCostlyDerivedTables(Tokens& t, Target target);
 // DECODE to CASE, and || with Oracle's precedence and NULL handling; returns the text.
 // PostgreSQL: arithmetic stays as written except exact division.
 QString rewriteExpressions(const Tokens& t, Target target = Target::Sqlite);

@@ -183,7 +183,7 @@ RewriteResult rewritePostgres(QStringView oracleSql, const QStringList& paramete
     nullGreatestLeast(tokens);
     orderNullsOracleStyle(tokens);
     compareColumnsWithNumbersAsOracle(tokens, Target::Postgres);
-    fenceCostlyDerivedTables(tokens);
+    fenceCostlyDerivedTables(tokens, Target::Postgres);
     result.sql = rewriteExpressions(tokens, Target::Postgres);
     return result;
 }
@@ -208,6 +208,7 @@ RewriteResult rewriteStatement(QStringView oracleSql, const QStringList& paramet
     orderNullsOracleStyle(tokens);
     compareNumericLiteralsAsOracle(tokens);
     compareColumnsWithNumbersAsOracle(tokens, Target::Sqlite);
+    fenceCostlyDerivedTables(tokens, Target::Sqlite);
     checkSingleRowSubqueries(tokens);
     result.sql = rewriteExpressions(tokens);
     return result;

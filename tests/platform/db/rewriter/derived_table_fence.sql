@@ -1,7 +1,9 @@
--- Fenced: the sole FROM item, no WHERE after it, a subquery and a routine in its select list.
+-- Fenced: the sole FROM item, no WHERE after it, a subquery and a routine in its select list;
+-- the first on PostgreSQL only, since SQLite leaves a derived table whole below a window.
 SELECT A, A + 1 B, SUM(A) OVER (PARTITION BY C) S
   FROM (SELECT (SELECT MAX(X) FROM T WHERE T.K = R.K) A, R.C FROM R);
 SELECT C, SUM(A) FROM (SELECT VORKA_PEC.PKG_P.F(R.K) A, R.C FROM R ORDER BY R.C) D GROUP BY C;
+SELECT C, MAX(A) FROM (SELECT (SELECT MAX(X) FROM T WHERE T.K = R.K) A, R.C FROM R) GROUP BY C;
 -- Left as written: an outer condition could go down into it, it is one of several items, its
 -- select list is plain, it is a set operation or has its own LIMIT.
 SELECT A FROM (SELECT (SELECT MAX(X) FROM T WHERE T.K = R.K) A FROM R) WHERE A > 1;
