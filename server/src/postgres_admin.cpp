@@ -91,7 +91,18 @@ void checkResult(PGconn* conn, PGresult* result) {
 }  // namespace
 
 void vacuumAnalyze(Connection& connection) {
+    // VACUUM marks a page all-visible only once its rows' commit is known to be on disk: the
+    // hint bit waits until the log is flushed past the LSN that an asynchronous commit leaves
+    // in the commit log, one LSN for a group of 32 transactions. Under synchronous_commit =
+    // off the load's commit, and each ANALYZE commit of the pass after it, put unflushed LSNs
+    // there, and the tables VACUUM reaches before the WAL writer catches up stay unmarked:
+    // their index-only lookups then read the table for every row. So the pass commits
+    // synchronously, after a transaction that takes an xid and commits synchronously has
+    // flushed the log past the load's commit.
+    connection.exec("SET synchronous_commit = on");
+    connection.exec("BEGIN; SELECT pg_catalog.pg_current_xact_id(); COMMIT");
     connection.exec("VACUUM (ANALYZE)");
+    connection.exec("RESET synchronous_commit");
 }
 
 void keepStatementsOutOfLog(Connection& connection) {

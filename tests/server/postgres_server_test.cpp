@@ -232,6 +232,26 @@ TEST_F(PostgresServer, PerRowPackageFunctionsAreInlinedIntoTheStatement) {
     }
 }
 
+// After a load, VACUUM (ANALYZE) leaves every table of the server all-visible, so that the
+// per-row lookups' index-only scans never read the table: also the tables it reaches first,
+// while the load's last moments may still hold back their marks.
+TEST_F(PostgresServer, ALoadEndsWithEveryTableAllVisible) {
+    auto owner = superuser();
+    owner->exec(
+        "BEGIN; INSERT INTO vorka_fis.nota_fiscal (numero_nota, id_ordem_compra_gado) "
+        "SELECT n, n / 2 FROM generate_series(1, 20000) n; "
+        "INSERT INTO vorka.mensagem_erro (chave, mensagem) "
+        "SELECT 'CHAVE_' || n, 'mensagem ' || n FROM generate_series(1, 2000) n; COMMIT");
+    server::postgres::vacuumAnalyze(*owner);
+    const auto rows = owner->query(
+        "SELECT n.nspname || '.' || c.relname, c.relallvisible || ' of ' || c.relpages "
+        "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE c.relkind = 'r' AND n.nspname LIKE 'vorka%' AND c.relallvisible < c.relpages");
+    for (const QStringList& row : rows)
+        ADD_FAILURE() << row.value(0).toStdString() << ": " << row.value(1).toStdString()
+                      << " pages all-visible";
+}
+
 TEST_F(PostgresServer, SessionStateBelongsToOneConnection) {
     auto first = login();
     auto second = login();
