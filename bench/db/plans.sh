@@ -2,10 +2,10 @@
 # Plans of the year's trips and analysis statements on both servers, over the demo data:
 #   bash bench/db/plans.sh BUILD_DIR [RECEIVINGS] > bench/db/plans.txt
 # PostgreSQL: EXPLAIN ANALYZE of the statements exactly as the engine sends them (auto_explain in
-# the login's sessions, run through vorka-sql). Embedded server: the query plan and the run's
-# counters (sqlite3_stmt_status through the sqlite3 shell; the system's SQLite is built without
-# sqlite3_stmt_scanstatus) of the hand-written SQLite form, which has the engine text's joins
-# and lookups, and the plans of the package functions' lookups.
+# the login's sessions, run through vorka-sql). Embedded server: the query plans of the
+# statements as the engine runs them and the run's counters (sqlite3_stmt_status, through
+# bench_plans_embedded; the system's SQLite is built without sqlite3_stmt_scanstatus), with the
+# runs of the package functions' lookups, and the plans of those lookups.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:?usage: plans.sh BUILD_DIR [RECEIVINGS]}" && pwd)
@@ -31,23 +31,7 @@ attach=""
 for schema in vorka vorka_fis vorka_ven vorka_pec vorka_fin vorka_fro; do
     attach+="ATTACH '$work/server/$schema.db' AS ${schema^^};"$'\n'
 done
-parameters=".parameter set ?1 0
-.parameter set ?2 0
-.parameter set ?3 \"'2025-01-01 00:00:00'\"
-.parameter set ?4 \"'2025-12-31 00:00:00'\"
-.parameter set ?5 \"'N'\"
-.parameter set ?6 \"'N'\"
-.parameter set ?7 \"'PLANS'\""
-echo "## Embedded server: trips statement (bench/db/trips_sqlite.sql), EXPLAIN QUERY PLAN"
-printf '%s\n%s\nEXPLAIN QUERY PLAN %s;\n' "$attach" "$parameters" "$(cat "$root/bench/db/trips_sqlite.sql")" |
-    "${shell[@]}" :memory:
-echo
-echo "## Embedded server: trips statement, counters of one run over the year"
-printf '%s\n%s\n.stats stmt\n.output %s\n%s;\n' "$attach" "$parameters" "$work/rows.txt" \
-    "$(cat "$root/bench/db/trips_sqlite.sql")" | "${shell[@]}" :memory:
-grep -v '|' "$work/rows.txt" | grep -E 'Fullscan|Sort|Autoindex|Virtual Machine|Reprepare|Memory' || true
-echo "rows: $(grep -c '|' "$work/rows.txt")"
-echo
+"$build/bin/bench_plans_embedded" --db "$work/server"
 echo "## Embedded server: the package functions' lookups (server/src/package_functions.cpp)"
 printf '%s\nEXPLAIN QUERY PLAN %s;\nEXPLAIN QUERY PLAN %s;\n' "$attach" \
     "SELECT NUMERO_NOTA FROM VORKA_FIS.NOTA_FISCAL WHERE ID_ORDEM_COMPRA_GADO = ?1 AND TIPO_NOTA = 'E' AND SITUACAO <> 'C' ORDER BY NUMERO_NOTA" \

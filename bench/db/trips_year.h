@@ -80,10 +80,9 @@ inline double processCpuSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// Every row of the year 2025, all companies and carriers, every value read. The statement
+// Prepares `query` for the year 2025, all companies and carriers, on `alias`: the statement
 // takes those of the report's parameters it names.
-inline Run runThroughEngine(const QString& alias, const QStringList& statement) {
-    db::Query query;
+inline void prepareYear(db::Query& query, const QString& alias, const QStringList& statement) {
     query.setDatabaseName(alias);
     query.setUniDirectional(true);
     query.setSql(statement);
@@ -98,7 +97,12 @@ inline Run runThroughEngine(const QString& alias, const QStringList& statement) 
         [](db::Param& p) { p.setAsDateTime(QDateTime(QDate(2025, 12, 31), QTime(0, 0))); });
     set("IMPRIME_RESUMO", [](db::Param& p) { p.setAsString(QStringLiteral("N")); });
     set("QUEBRA_PAGINA", [](db::Param& p) { p.setAsString(QStringLiteral("N")); });
+}
 
+// Every row of the year, every value read.
+inline Run runThroughEngine(const QString& alias, const QStringList& statement) {
+    db::Query query;
+    prepareYear(query, alias, statement);
     QElapsedTimer timer;
     timer.start();
     const double cpuStart = processCpuSeconds();
