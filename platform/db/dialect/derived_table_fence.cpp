@@ -1,5 +1,7 @@
 // A derived table whose select list computes per-row subqueries or server routines is kept whole
 // (OFFSET 0) rather than pulled up into the query around it.
+#include <utility>
+
 #include "rewrite_passes.h"
 
 namespace db::dialect::rewrite {
@@ -71,6 +73,127 @@ bool outerBlockHasWindow(const Tokens& t, int open) {
     return false;
 }
 
+// The name a select item gives its column, in capitals: its alias, or the column it names;
+// empty when it has neither.
+QString itemName(const Tokens& t, int first, int last) {
+    const Token& end = t[last];
+    QString name;
+    if (end.kind == TokenKind::Quoted)
+        name = unquote(end);
+    else if (end.kind == TokenKind::Word && !isReserved(end))
+        name = end.text;
+    else
+        return {};
+    const int before = prevSig(t, last);
+    const bool aliased = before >= first && !sigIs(t, before, QLatin1StringView("."));
+    if (!aliased && last != first) return {};
+    return name.mid(name.lastIndexOf(QLatin1Char('.')) + 1).toUpper();
+}
+
+// The statement around the token at `k`: its first and last token, between semicolons.
+std::pair<int, int> statementAround(const Tokens& t, int k) {
+    int first = k, last = k;
+    while (first > 0 && !t[first - 1].isSymbol(QLatin1StringView(";"))) --first;
+    while (last + 1 < int(t.size()) && !t[last + 1].isSymbol(QLatin1StringView(";"))) ++last;
+    return {first, last};
+}
+
+// Whether a token of `statement` outside [first, last] names `name` (in capitals), as a column
+// or an alias, alone or after a qualifier.
+bool namedElsewhere(const Tokens& t, std::pair<int, int> statement, int first, int last,
+                    const QString& name) {
+    for (int k = statement.first; k <= statement.second; ++k) {
+        if (k == first) {
+            k = last;
+            continue;
+        }
+        if (t[k].kind != TokenKind::Word && t[k].kind != TokenKind::Quoted) continue;
+        const QString text = t[k].kind == TokenKind::Quoted ? unquote(t[k]) : t[k].text;
+        if (text.mid(text.lastIndexOf(QLatin1Char('.')) + 1).compare(name, Qt::CaseInsensitive) ==
+            0)
+            return true;
+    }
+    return false;
+}
+
+// Whether `statement` selects all columns of something (`SELECT *`, `D.*`).
+bool selectsAll(const Tokens& t, std::pair<int, int> statement) {
+    for (int k = statement.first; k <= statement.second; ++k) {
+        if (!t[k].isSymbol(QLatin1StringView("*"))) continue;
+        const int before = prevSig(t, k);
+        if (before < 0 || sigIs(t, before, QLatin1StringView(",")) ||
+            sigIs(t, before, QLatin1StringView(".")) || t[before].text.endsWith(QLatin1Char('.')) ||
+            isWordIn(t[before], {"SELECT", "DISTINCT", "ALL"}))
+            return true;
+    }
+    return false;
+}
+
+// Whether the tokens in [first, last] run a subquery or a routine.
+bool runsSomething(const Tokens& t, int first, int last) {
+    for (int k = first; k <= last; ++k) {
+        const bool call = sigIs(t, nextSig(t, k), QLatin1StringView("("));
+        if (t[k].isSymbol(QLatin1StringView("(")) &&
+            sigWord(t, nextSig(t, k), QLatin1StringView("SELECT")))
+            return true;
+        if (call && (t[k].kind == TokenKind::Word || t[k].kind == TokenKind::Quoted) &&
+            t[k].text.contains(QLatin1Char('.')))
+            return true;
+    }
+    return false;
+}
+
+// Whether the tokens in [first, last] hold a parameter, which the statement must keep.
+bool holdsParameter(const Tokens& t, int first, int last) {
+    for (int k = first; k <= last; ++k)
+        if (t[k].kind == TokenKind::Parameter) return true;
+    return false;
+}
+
+// SQLite computes every column of a derived table it keeps whole, named or not (PostgreSQL
+// drops those the outer query never reads). A column that runs a subquery or a routine and
+// that nothing else in the statement names is given as NULL instead: Oracle does not run it
+// either, so neither its cost nor its errors reach the rows. Not under SELECT DISTINCT, where
+// every column counts, nor where the statement selects all columns of something, nor where the
+// derived table groups or sorts.
+void dropUnreadColumns(Tokens& t, int open, int close) {
+    int select = nextSig(t, open);
+    if (!sigWord(t, select, QLatin1StringView("SELECT"))) return;
+    const int first = nextSig(t, select);
+    const std::pair<int, int> statement = statementAround(t, open);
+    if (first < 0 || isWordIn(t[first], {"DISTINCT", "UNIQUE", "ALL"}) || selectsAll(t, statement))
+        return;
+    // GROUP BY and ORDER BY may name a column by its place.
+    int depth = 0;
+    for (int k = first; k < close; ++k) {
+        if (t[k].isSymbol(QLatin1StringView("("))) ++depth;
+        if (t[k].isSymbol(QLatin1StringView(")"))) --depth;
+        if (depth == 0 && isWordIn(t[k], {"GROUP", "ORDER"})) return;
+    }
+    int itemStart = first;
+    for (int k = first; k < close; ++k) {
+        if (t[k].isSymbol(QLatin1StringView("("))) ++depth;
+        if (t[k].isSymbol(QLatin1StringView(")"))) --depth;
+        const bool fromWord = depth == 0 && t[k].isWord(QLatin1StringView("FROM"));
+        if (depth != 0 || !(fromWord || t[k].isSymbol(QLatin1StringView(",")))) continue;
+        const int itemEnd = prevSig(t, k);
+        if (itemStart < 0 || itemEnd < itemStart) return;  // an empty item: not for us to judge
+        const QString name = itemName(t, itemStart, itemEnd);
+        int expressionEnd = prevSig(t, itemEnd);
+        if (sigWord(t, expressionEnd, QLatin1StringView("AS")))
+            expressionEnd = prevSig(t, expressionEnd);
+        if (!name.isEmpty() && expressionEnd >= itemStart &&
+            runsSomething(t, itemStart, expressionEnd) &&
+            !holdsParameter(t, itemStart, expressionEnd) &&
+            !namedElsewhere(t, statement, itemStart, itemEnd, name)) {
+            t[itemStart] = word(QStringLiteral("NULL"));
+            for (int m = itemStart + 1; m <= expressionEnd; ++m) t[m] = Token{TokenKind::Space, {}};
+        }
+        if (fromWord) return;
+        itemStart = nextSig(t, k);
+    }
+}
+
 }  // namespace
 
 void fenceCostlyDerivedTables(Tokens& t, Target target) {
@@ -88,9 +211,11 @@ void fenceCostlyDerivedTables(Tokens& t, Target target) {
             !endsFromList(t, afterAlias(t, close)) || costlySelectList(t, open, close) != 1 ||
             (target == Target::Sqlite && outerBlockHasWindow(t, open)))
             continue;
-        if (target == Target::Sqlite)
+        if (target == Target::Sqlite) {
+            dropUnreadColumns(t, open, close);
             fences.before(close, {space(), word(QStringLiteral("LIMIT")), space(),
                                   Token{TokenKind::Number, QStringLiteral("-1")}});
+        }
         fences.before(close, {space(), word(QStringLiteral("OFFSET")), space(),
                               Token{TokenKind::Number, QStringLiteral("0")}});
     }
