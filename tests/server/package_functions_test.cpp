@@ -122,6 +122,21 @@ TEST_P(ServerPackageFunctions, AChangeIsSeenByTheNextStatement) {
     EXPECT_EQ(scalar(twice).toString().toStdString(), "260 1000 1000");
 }
 
+// A column of a derived table that the query around it never reads is not computed, as in
+// Oracle: its lookups cost nothing and its errors do not reach the rows.
+TEST_P(ServerPackageFunctions, AColumnNothingReadsIsNotRun) {
+    const QVariant count = scalar(QStringLiteral(
+        "SELECT COUNT(*) N FROM (SELECT VORKA_PEC.PKG_PROPRIEDADE_RURAL_DISTANC."
+        "DISTANCIA_PROPRIEDADE_RURAL(10, 1, 'X') KM, (SELECT 1 FROM DUAL) UM FROM DUAL)"));
+    EXPECT_EQ(count.toInt(), 1);
+    const QString read = errorMessageOf([&] {
+        scalar(QStringLiteral(
+            "SELECT MAX(KM) M FROM (SELECT VORKA_PEC.PKG_PROPRIEDADE_RURAL_DISTANC."
+            "DISTANCIA_PROPRIEDADE_RURAL(10, 1, 'X') KM, (SELECT 1 FROM DUAL) UM FROM DUAL)"));
+    });
+    EXPECT_TRUE(read.startsWith(QLatin1String("ORA-20001"))) << read.toStdString();
+}
+
 SERVERTEST_ON_BOTH_SERVERS(ServerPackageFunctions);
 
 }  // namespace
