@@ -51,6 +51,17 @@ struct Km {
     double real;
 };
 
+void resultKm(sqlite3_context* ctx, const Km& km) {
+    if (km.integer) return sqlite3_result_int64(ctx, km.whole);
+    sqlite3_result_double(ctx, km.real);
+}
+
+// An invoice list as the function gives it: NULL when there is none.
+void resultInvoices(sqlite3_context* ctx, std::string_view numbers) {
+    if (numbers.empty()) return sqlite3_result_null(ctx);
+    sqlite3_result_text(ctx, numbers.data(), int(numbers.size()), SQLITE_TRANSIENT);
+}
+
 // Server-side data of one connection: its session and the statements its functions reuse.
 struct ConnectionContext {
     sqlite3* db = nullptr;
@@ -63,8 +74,8 @@ struct ConnectionContext {
     // allocates nothing once they have grown.
     std::string numbers;
     std::string previous;
-    // Lookups of the current read-only statement, by whole-number keys (NULL: no invoice).
-    LookupMemo<sqlite3_int64, std::optional<std::string>> invoiceMemo;
+    // Lookups of the current read-only statement, by whole-number keys ("": no invoice).
+    LookupMemo<sqlite3_int64, std::string> invoiceMemo;
     LookupMemo<DistanceKey, Km, DistanceKeyHash> distanceMemo;
 
     bool ownsStatement(const sqlite3_stmt* statement) const {
@@ -145,11 +156,8 @@ void invoiceNumbers(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const std::optional<sqlite3_int64> order =
         orderType == SQLITE_INTEGER ? std::optional(sqlite3_value_int64(argv[0])) : std::nullopt;
     if (order) {
-        if (const auto* known = context->invoiceMemo.find(*order)) {
-            if (!*known) return sqlite3_result_null(ctx);
-            return sqlite3_result_text(ctx, (*known)->data(), int((*known)->size()),
-                                       SQLITE_TRANSIENT);
-        }
+        if (const std::string* known = context->invoiceMemo.find(*order))
+            return resultInvoices(ctx, *known);
     }
     sqlite3_stmt* statement = context->statement(context->invoices, kInvoicesSql, ctx);
     if (!statement) return;
@@ -172,11 +180,8 @@ void invoiceNumbers(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
     if (rc != SQLITE_DONE) return failStep(ctx, context, statement);
     sqlite3_reset(statement);
-    if (order)
-        context->invoiceMemo.remember(*order,
-                                      numbers.empty() ? std::nullopt : std::optional(numbers));
-    if (numbers.empty()) return sqlite3_result_null(ctx);
-    sqlite3_result_text(ctx, numbers.data(), int(numbers.size()), SQLITE_TRANSIENT);
+    if (order) context->invoiceMemo.remember(*order, numbers);
+    resultInvoices(ctx, numbers);
 }
 
 // VORKA_PEC.PKG_PROPRIEDADE_RURAL_DISTANC.DISTANCIA_PROPRIEDADE_RURAL(property, company, kind):
@@ -203,10 +208,7 @@ void propertyDistance(sqlite3_context* ctx, int, sqlite3_value** argv) {
                   DistanceKey{sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), kind[0]})
             : std::nullopt;
     if (key) {
-        if (const Km* known = context->distanceMemo.find(*key)) {
-            if (known->integer) return sqlite3_result_int64(ctx, known->whole);
-            return sqlite3_result_double(ctx, known->real);
-        }
+        if (const Km* known = context->distanceMemo.find(*key)) return resultKm(ctx, *known);
     }
     sqlite3_stmt* statement = context->statement(context->distance, kDistanceSql, ctx);
     if (!statement) return;
@@ -218,19 +220,16 @@ void propertyDistance(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const int rc = sqlite3_step(statement);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failStep(ctx, context, statement);
     const int type = rc == SQLITE_ROW ? sqlite3_column_type(statement, 0) : SQLITE_NULL;
-    if (type == SQLITE_NULL) {
-        sqlite3_result_int(ctx, 0);
-        if (key) context->distanceMemo.remember(*key, Km{true, 0, 0});
-    } else if (!key || (type != SQLITE_INTEGER && type != SQLITE_FLOAT)) {
-        sqlite3_result_value(ctx, sqlite3_column_value(statement, 0));
+    if (type == SQLITE_NULL || type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        // Not recorded: 0.
+        const Km km = type == SQLITE_NULL
+                          ? Km{true, 0, 0}
+                          : Km{type == SQLITE_INTEGER, sqlite3_column_int64(statement, 0),
+                               sqlite3_column_double(statement, 0)};
+        resultKm(ctx, km);
+        if (key) context->distanceMemo.remember(*key, km);
     } else {
-        const Km km{type == SQLITE_INTEGER, sqlite3_column_int64(statement, 0),
-                    sqlite3_column_double(statement, 0)};
-        if (km.integer)
-            sqlite3_result_int64(ctx, km.whole);
-        else
-            sqlite3_result_double(ctx, km.real);
-        context->distanceMemo.remember(*key, km);
+        sqlite3_result_value(ctx, sqlite3_column_value(statement, 0));
     }
     sqlite3_reset(statement);
 }

@@ -46,6 +46,12 @@ protected:
         const auto rows = c.query(sql, params);
         return rows.empty() ? QStringLiteral("<no row>") : rows.front().front();
     }
+    // The lines of a plan (EXPLAIN ...), one text.
+    static QString planOf(Connection& c, const QByteArray& explain) {
+        QString plan;
+        for (const QStringList& row : c.query(explain)) plan += row.front() + QLatin1Char('\n');
+        return plan;
+    }
     // The server's message for a statement that must fail ("" when it succeeds).
     static QString failure(Connection& c, const QByteArray& sql, const QStringList& params = {}) {
         try {
@@ -195,9 +201,7 @@ TEST_F(PostgresServer, PerRowLookupsUseTheirIndexesUnderTheRowPolicies) {
          "propriedade_rural_distancia_pkey"},
     };
     for (const auto& c : cases) {
-        QString plan;
-        for (const QStringList& row : user->query(QByteArray("EXPLAIN ") + c.lookup))
-            plan += row.front() + QLatin1Char('\n');
+        const QString plan = planOf(*user, QByteArray("EXPLAIN ") + c.lookup);
         EXPECT_TRUE(plan.contains(QLatin1String(c.index))) << c.lookup << "\n"
                                                            << plan.toStdString();
         // searched by the key, not read whole with the comparison as a filter
@@ -224,9 +228,7 @@ TEST_F(PostgresServer, PerRowPackageFunctionsAreInlinedIntoTheStatement) {
          "distancia_propriedade_rural", "propriedade_rural_distancia_pkey"},
     };
     for (const auto& c : cases) {
-        QString plan;
-        for (const QStringList& row : user->query(QByteArray("EXPLAIN VERBOSE ") + c.statement))
-            plan += row.front() + QLatin1Char('\n');
+        const QString plan = planOf(*user, QByteArray("EXPLAIN VERBOSE ") + c.statement);
         EXPECT_FALSE(plan.contains(QLatin1String(c.function))) << plan.toStdString();
         EXPECT_TRUE(plan.contains(QLatin1String(c.index))) << plan.toStdString();
     }

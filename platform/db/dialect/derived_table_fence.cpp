@@ -26,6 +26,22 @@ int afterAlias(const Tokens& t, int close) {
     return k;
 }
 
+// Whether the token at `k` starts a subquery or the call of a qualified (schema) routine, whose
+// dotted name the SQLite form quotes whole.
+bool startsRun(const Tokens& t, int k) {
+    const int next = nextSig(t, k);
+    if (t[k].isSymbol(QLatin1StringView("("))) return sigWord(t, next, QLatin1StringView("SELECT"));
+    return (t[k].kind == TokenKind::Word || t[k].kind == TokenKind::Quoted) &&
+           t[k].text.contains(QLatin1Char('.')) && sigIs(t, next, QLatin1StringView("("));
+}
+
+// Whether the tokens in [first, last] run a subquery or a routine.
+bool runsSomething(const Tokens& t, int first, int last) {
+    for (int k = first; k <= last; ++k)
+        if (startsRun(t, k)) return true;
+    return false;
+}
+
 // Whether the select list of the query between `open` and `close` calls a subquery or a
 // qualified (schema) routine; -1 when the query is one the server never pulls up or that a
 // fence would change (a set operation, its own LIMIT, OFFSET, FETCH or FOR UPDATE).
@@ -34,9 +50,8 @@ int costlySelectList(const Tokens& t, int open, int close) {
     int depth = 0;
     for (int k = open + 1; k < close; ++k) {
         const Token& tok = t[k];
+        if (inSelectList && startsRun(t, k)) costly = true;
         if (tok.isSymbol(QLatin1StringView("("))) {
-            if (inSelectList && sigWord(t, nextSig(t, k), QLatin1StringView("SELECT")))
-                costly = true;
             ++depth;
         } else if (tok.isSymbol(QLatin1StringView(")"))) {
             --depth;
@@ -46,10 +61,6 @@ int costlySelectList(const Tokens& t, int open, int close) {
             if (tok.isWord(QLatin1StringView("SELECT"))) inSelectList = true;
             if (tok.isWord(QLatin1StringView("FROM"))) inSelectList = false;
         }
-        // A routine's dotted name, also once quoted whole for SQLite.
-        if (inSelectList && (tok.kind == TokenKind::Word || tok.kind == TokenKind::Quoted) &&
-            tok.text.contains(QLatin1Char('.')) && sigIs(t, nextSig(t, k), QLatin1StringView("(")))
-            costly = true;
     }
     return costly ? 1 : 0;
 }
@@ -129,20 +140,6 @@ bool selectsAll(const Tokens& t, std::pair<int, int> statement) {
     return false;
 }
 
-// Whether the tokens in [first, last] run a subquery or a routine.
-bool runsSomething(const Tokens& t, int first, int last) {
-    for (int k = first; k <= last; ++k) {
-        const bool call = sigIs(t, nextSig(t, k), QLatin1StringView("("));
-        if (t[k].isSymbol(QLatin1StringView("(")) &&
-            sigWord(t, nextSig(t, k), QLatin1StringView("SELECT")))
-            return true;
-        if (call && (t[k].kind == TokenKind::Word || t[k].kind == TokenKind::Quoted) &&
-            t[k].text.contains(QLatin1Char('.')))
-            return true;
-    }
-    return false;
-}
-
 // Whether the tokens in [first, last] hold a parameter, which the statement must keep.
 bool holdsParameter(const Tokens& t, int first, int last) {
     for (int k = first; k <= last; ++k)
@@ -170,6 +167,7 @@ void dropUnreadColumns(Tokens& t, int open, int close) {
         if (t[k].isSymbol(QLatin1StringView(")"))) --depth;
         if (depth == 0 && isWordIn(t[k], {"GROUP", "ORDER"})) return;
     }
+    // The select list, item by item up to FROM (the parentheses balance, so depth is 0 again).
     int itemStart = first;
     for (int k = first; k < close; ++k) {
         if (t[k].isSymbol(QLatin1StringView("("))) ++depth;
