@@ -36,7 +36,12 @@ int yearOfRR(int twoDigits) {
     return twoDigits < 50 ? century + 100 + twoDigits : century + twoDigits;
 }
 
-QDateTime parseWith(const QString& text, const QString& format) {
+DateReadError failure(int code, const char* message) {
+    return DateReadError{code, message};
+}
+
+// Reads `text` by `format`; the date, or why it is none.
+QDateTime parseWith(const QString& text, const QString& format, DateReadError& why) {
     const QString fmt = format.toUpper();
     int year = 1, month = 1, day = 1, hour = 0, minute = 0, second = 0;
     bool pm = false, hasMeridian = false;
@@ -48,17 +53,34 @@ QDateTime parseWith(const QString& text, const QString& format) {
         }
         return false;
     };
+    // A field's digits: -1, with the reason, when there are none.
+    auto number = [&](int maxDigits) {
+        const int value = readNumber(text, t, maxDigits);
+        if (value < 0)
+            why = t < text.size() ? failure(1858,
+                                            "a non-numeric character was found where a "
+                                            "numeric was expected")
+                                  : failure(1840, "input value not long enough for date format");
+        return value;
+    };
+    auto outside = [&](int value, int low, int high, int code, const char* message) {
+        if (value >= low && value <= high) return false;
+        why = failure(code, message);
+        return true;
+    };
     while (f < fmt.size()) {
         int value = 0;
         if (take(QLatin1StringView("YYYY")) || take(QLatin1StringView("RRRR"))) {
-            value = readNumber(text, t, 4);
-            year = value;
+            value = year = number(4);
+            if (value == 0 && outside(value, 1, 9999, 1841,
+                                      "(full) year must be between -4713 and +9999, and not be 0"))
+                return {};
         } else if (take(QLatin1StringView("YY")) || take(QLatin1StringView("RR"))) {
             // A delimited YY or RR also reads four digits, as YYYY: the year as written.
             const bool rr = fmt[f - 1] == QLatin1Char('R');
             const bool delimited = f == fmt.size() || !fmt[f].isLetterOrNumber();
             const int from = t;
-            value = readNumber(text, t, delimited ? 4 : 2);
+            value = number(delimited ? 4 : 2);
             year = t - from > 2 ? value : (rr ? yearOfRR(value) : yearOfYY(value));
         } else if (take(QLatin1StringView("MON"))) {
             const QString name = text.mid(t, 3).toUpper();
@@ -66,25 +88,39 @@ QDateTime parseWith(const QString& text, const QString& format) {
             for (int m = 0; m < 12; ++m)
                 if (name == QLatin1String(kMonths[m]) || name == QLatin1String(kMonthsPt[m]))
                     value = m + 1;
+            if (value < 0) why = failure(1843, "not a valid month");
             t += 3;
             month = value;
         } else if (take(QLatin1StringView("MM"))) {
-            value = month = readNumber(text, t, 2);
+            value = month = number(2);
+            if (value >= 0 && outside(value, 1, 12, 1843, "not a valid month")) return {};
         } else if (take(QLatin1StringView("DD"))) {
-            value = day = readNumber(text, t, 2);
+            value = day = number(2);
+            if (value >= 0 &&
+                outside(value, 1, 31, 1847, "day of month must be between 1 and last day of month"))
+                return {};
         } else if (take(QLatin1StringView("HH24"))) {
-            value = hour = readNumber(text, t, 2);
+            value = hour = number(2);
+            if (value >= 0 && outside(value, 0, 23, 1850, "hour must be between 0 and 23"))
+                return {};
         } else if (take(QLatin1StringView("HH12")) || take(QLatin1StringView("HH"))) {
-            value = hour = readNumber(text, t, 2);
+            value = hour = number(2);
+            if (value >= 0 && outside(value, 1, 12, 1849, "hour must be between 1 and 12"))
+                return {};
         } else if (take(QLatin1StringView("MI"))) {
-            value = minute = readNumber(text, t, 2);
+            value = minute = number(2);
+            if (value >= 0 && outside(value, 0, 59, 1851, "minutes must be between 0 and 59"))
+                return {};
         } else if (take(QLatin1StringView("SS"))) {
-            value = second = readNumber(text, t, 2);
+            value = second = number(2);
+            if (value >= 0 && outside(value, 0, 59, 1852, "seconds must be between 0 and 59"))
+                return {};
         } else if (take(QLatin1StringView("AM")) || take(QLatin1StringView("PM"))) {
             const QString m = text.mid(t, 2).toUpper();
             hasMeridian = true;
             pm = m == QLatin1String("PM");
             value = (m == QLatin1String("AM") || pm) ? 0 : -1;
+            if (value < 0) why = failure(1855, "AM/A.M. or PM/P.M. required");
             t += 2;
         } else {
             // A separator in the format matches any one separator in the text.
@@ -95,23 +131,42 @@ QDateTime parseWith(const QString& text, const QString& format) {
         if (value < 0) return {};
     }
     while (t < text.size() && text[t].isSpace()) ++t;
-    if (t != text.size()) return {};
+    if (t != text.size()) {
+        why = failure(1830, "date format picture ends before converting entire input string");
+        return {};
+    }
     if (hasMeridian) hour = hour % 12 + (pm ? 12 : 0);
     const QDate date(year, month, day);
     const QTime time(hour, minute, second);
-    if (!date.isValid() || !time.isValid()) return {};
+    if (!date.isValid()) {
+        why = failure(1839, "date not valid for month specified");
+        return {};
+    }
+    if (!time.isValid()) return {};
     return QDateTime(date, time);
 }
 }  // namespace
 
-QDateTime parseOracleDate(const QString& text, const QString& format) {
+QString DateReadError::text() const {
+    return QStringLiteral("ORA-%1: %2")
+        .arg(code, 5, 10, QLatin1Char('0'))
+        .arg(QLatin1String(message));
+}
+
+QDateTime parseOracleDate(const QString& text, const QString& format, DateReadError* why) {
     const QString trimmed = text.trimmed();
-    if (!format.trimmed().isEmpty()) return parseWith(trimmed, format.trimmed());
+    DateReadError reason;
+    if (!format.trimmed().isEmpty()) {
+        const QDateTime dt = parseWith(trimmed, format.trimmed(), reason);
+        if (why) *why = reason;
+        return dt;
+    }
     for (const char* fallback :
          {"DD/MM/YYYY HH24:MI:SS", "DD/MM/YYYY", "YYYY-MM-DD HH24:MI:SS", "YYYY-MM-DD"}) {
-        const QDateTime dt = parseWith(trimmed, QLatin1String(fallback));
+        const QDateTime dt = parseWith(trimmed, QLatin1String(fallback), reason);
         if (dt.isValid()) return dt;
     }
+    if (why) *why = DateReadError{};
     return {};
 }
 

@@ -11,9 +11,9 @@ namespace db::dialect::rewrite {
 namespace {
 
 QString normalisedDateLiteral(const QString& text, const QString& format) {
-    const QDateTime dt = parseOracleDate(text, format);
-    if (!dt.isValid())
-        throw Error(QStringLiteral("ORA-01861: literal does not match format string"), 1861);
+    DateReadError why;
+    const QDateTime dt = parseOracleDate(text, format, &why);
+    if (!dt.isValid()) throw Error(why.text(), why.code);
     return dateTimeText(dt);
 }
 
@@ -68,8 +68,15 @@ const WordRewrite kWordRewrites[] = {
     // one type.
     {"NVL", true, "ifnull", "COALESCE"},
     {"MINUS", false, "EXCEPT", "EXCEPT"},
-    // CAST(x AS NUMBER); a NUMBER with precision is a call, left to the server.
+    // CAST(x AS NUMBER), NUMBER(p, s) and INTEGER as Oracle's numbers: PostgreSQL's integer
+    // stops at 2^31. SQLite's CAST is rewritten whole (rewriteOracleForms).
     {"NUMBER", false, "NUMBER", "numeric"},
+    {"NUMBER", true, "NUMBER", "numeric"},
+    {"INTEGER", false, "INTEGER", "numeric(38,0)"},
+    {"INT", false, "INT", "numeric(38,0)"},
+    {"SMALLINT", false, "SMALLINT", "numeric(38,0)"},
+    // Oracle's DATE keeps the time of day; PostgreSQL's date drops it.
+    {"DATE", false, "DATE", "timestamp(0)"},
 };
 
 // One run of the pass over a statement: `out` receives the rewritten tokens.

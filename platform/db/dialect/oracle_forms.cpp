@@ -1,5 +1,5 @@
 // Oracle's forms that SQLite has not: TRIM(LEADING c FROM s), EXTRACT(YEAR FROM d),
-// CAST(x AS NUMBER) and FETCH FIRST n ROWS ONLY.
+// CAST(x AS type) and FETCH FIRST n ROWS ONLY.
 #include <algorithm>
 
 #include "rewrite_passes.h"
@@ -59,15 +59,63 @@ bool extractFrom(const Tokens& t, int open, int close, Tokens& out) {
     return true;
 }
 
-// CAST(x AS NUMBER) as to_number(x): text that is no number fails as in Oracle.
-bool castAsNumber(const Tokens& t, int open, int close, Tokens& out) {
-    const int type = prevSig(t, close);
+// CAST(x AS type) where SQLite's own reading departs from Oracle's: NUMBER as to_number(x),
+// so text that is no number fails; NUMBER(p[, s]), DECIMAL(p[, s]), NUMERIC(p[, s]) and
+// INTEGER (NUMBER(38)) rounded at their scale and held to their precision; DATE as a date.
+bool castAsOracleType(const Tokens& t, int open, int close, Tokens& out) {
+    int type = prevSig(t, close);
+    QStringList sizes;  // precision and scale as written
+    if (sigIs(t, type, QLatin1StringView(")"))) {
+        const int groupOpen = [&] {
+            int depth = 0;
+            for (int j = type; j > open; --j) {
+                if (t[j].isSymbol(QLatin1StringView(")"))) ++depth;
+                if (t[j].isSymbol(QLatin1StringView("(")) && --depth == 0) return j;
+            }
+            return -1;
+        }();
+        if (groupOpen < 0) return false;
+        for (int k = nextSig(t, groupOpen); k >= 0 && k < type; k = nextSig(t, k)) {
+            if (t[k].isSymbol(QLatin1StringView(","))) continue;
+            if (t[k].kind != TokenKind::Number && !t[k].isSymbol(QLatin1StringView("*")) &&
+                !t[k].isSymbol(QLatin1StringView("-")))
+                return false;
+            if (t[k].isSymbol(QLatin1StringView("-"))) {
+                const int digits = nextSig(t, k);
+                if (digits < 0 || t[digits].kind != TokenKind::Number) return false;
+                sizes << QLatin1Char('-') + t[digits].text;
+                k = digits;
+                continue;
+            }
+            sizes << (t[k].isSymbol(QLatin1StringView("*")) ? QStringLiteral("38") : t[k].text);
+        }
+        if (sizes.isEmpty() || sizes.size() > 2) return false;
+        type = prevSig(t, groupOpen);
+    }
     const int as = prevSig(t, type);
-    if (!t[type].isWord(QLatin1StringView("NUMBER")) || !sigWord(t, as, QLatin1StringView("AS")))
+    if (type < 0 || !sigWord(t, as, QLatin1StringView("AS"))) return false;
+    const bool sized = !sizes.isEmpty();
+    QString call;
+    if (!sized && t[type].isWord(QLatin1StringView("NUMBER"))) {
+        call = QStringLiteral("to_number");
+    } else if (!sized && t[type].isWord(QLatin1StringView("DATE"))) {
+        call = QStringLiteral("ora_to_date");
+    } else if (!sized && isWordIn(t[type], {"INTEGER", "INT", "SMALLINT"})) {
+        call = QLatin1String(functions::kNumberCast);
+        sizes = {QStringLiteral("38"), QStringLiteral("0")};
+    } else if (sized && isWordIn(t[type], {"NUMBER", "DECIMAL", "NUMERIC", "DEC"})) {
+        call = QLatin1String(functions::kNumberCast);
+        if (sizes.size() == 1) sizes << QStringLiteral("0");
+    } else {
         return false;
-    out.push_back(word(QStringLiteral("to_number")));
+    }
+    out.push_back(word(call));
     out.push_back(symbol(QStringLiteral("(")));
     append(out, t, open + 1, as);
+    for (const QString& size : sizes) {
+        out.push_back(symbol(QStringLiteral(",")));
+        out.push_back(Token{TokenKind::Number, size, t[type].line});
+    }
     out.push_back(symbol(QStringLiteral(")")));
     return true;
 }
@@ -123,7 +171,7 @@ void rewriteOracleForms(Tokens& t) {
         const bool done = tok.isWord(QLatin1StringView("TRIM")) ? trimFrom(call, 1, innerClose, out)
                           : tok.isWord(QLatin1StringView("EXTRACT"))
                               ? extractFrom(call, 1, innerClose, out)
-                              : castAsNumber(call, 1, innerClose, out);
+                              : castAsOracleType(call, 1, innerClose, out);
         if (!done) out.insert(out.end(), call.begin(), call.end());
         changed = true;
         i = close;

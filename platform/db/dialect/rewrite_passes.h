@@ -84,7 +84,7 @@ void outerJoinsAsAnsi(Tokens& t, Target target);
 void compareLiteralsBlankPadded(Tokens& t);
 // WHERE ROWNUM <= n (< n, = 1) as LIMIT, in a query that neither sorts, groups nor aggregates.
 void rownumAsLimit(Tokens& t);
-// SQLite: TRIM(LEADING c FROM s), EXTRACT(unit FROM d), CAST(x AS NUMBER) and FETCH FIRST n
+// SQLite: TRIM(LEADING c FROM s), EXTRACT(unit FROM d), CAST(x AS type) and FETCH FIRST n
 // ROWS ONLY as calls and LIMIT.
 void rewriteOracleForms(Tokens& t);
 // PostgreSQL: a subquery in a FROM list gets the alias PostgreSQL 15 requires.
@@ -114,6 +114,9 @@ void checkSingleRowSubqueries(Tokens& t);
 // A derived table whose select list runs subqueries or server routines is not pulled up into
 // the query around it (OFFSET 0; on SQLite LIMIT -1 OFFSET 0), so each runs once per row.
 void fenceCostlyDerivedTables(Tokens& t, Target target);
+// PostgreSQL: set operators run left to right as in Oracle; the queries before an INTERSECT
+// that follows a UNION or MINUS are put in parentheses.
+void setOperatorsLeftToRight(Tokens& t);
 // DECODE to CASE, and || with Oracle's precedence and NULL handling; returns the text.
 // PostgreSQL: arithmetic stays as written except exact division.
 QString rewriteExpressions(const Tokens& t, Target target = Target::Sqlite);

@@ -184,6 +184,7 @@ RewriteResult rewritePostgres(QStringView oracleSql, const QStringList& paramete
     orderNullsOracleStyle(tokens);
     compareColumnsWithNumbersAsOracle(tokens, Target::Postgres);
     fenceCostlyDerivedTables(tokens, Target::Postgres);
+    setOperatorsLeftToRight(tokens);
     result.sql = rewriteExpressions(tokens, Target::Postgres);
     return result;
 }

@@ -58,6 +58,8 @@ inline constexpr const char* kDecode = "ora_decode";
 inline constexpr const char* kExtract = "ora_extract";
 // ora_is_number(x): 1 when x is NULL, a number or text that reads as one; else ORA-01722.
 inline constexpr const char* kIsNumber = "ora_is_number";
+// ora_number_cast(x, precision, scale): CAST(x AS NUMBER(precision, scale)).
+inline constexpr const char* kNumberCast = "ora_number_cast";
 // ora_single_row(x), an aggregate: x of the only row, NULL of none, ORA-01427 for more.
 inline constexpr const char* kSingleRow = "ora_single_row";
 }  // namespace functions

@@ -129,6 +129,10 @@ Error serverError(PGconn* conn, const PGresult* result) {
         return oracle(1846, QStringLiteral("not a valid day of the week"));
     if (is("22007") || is("22008"))
         return oracle(1861, QStringLiteral("literal does not match format string"));
+    // A value beyond a NUMBER(p, s)'s precision.
+    if (is("22003") && primary.contains(QLatin1String("numeric field overflow")))
+        return oracle(
+            1438, QStringLiteral("value larger than specified precision allowed for this column"));
     if (is("22003")) return oracle(1426, QStringLiteral("numeric overflow"));
     if (is("22001")) return oracle(12899, QStringLiteral("value too large for column"), primary);
     if (is("21000"))

@@ -62,9 +62,9 @@ void concatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 void toDateFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const QByteArray text = valueText(argv[0]);
     const QString format = argc > 1 ? QString::fromUtf8(valueText(argv[1])) : QString();
-    const QDateTime dt = dialect::parseOracleDate(QString::fromUtf8(text), format);
-    if (!dt.isValid())
-        return sqlite3_result_error(ctx, "ORA-01861: literal does not match format string", -1);
+    dialect::DateReadError why;
+    const QDateTime dt = dialect::parseOracleDate(QString::fromUtf8(text), format, &why);
+    if (!dt.isValid()) return sqlite3_result_error(ctx, why.text().toUtf8().constData(), -1);
     resultText(ctx, dateTimeText(dt).toUtf8());
 }
 

@@ -54,6 +54,20 @@ void toNumberFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     resultNumber(ctx, parseNumber(text));
 }
 
+// CAST(x AS NUMBER(precision, scale)), and INTEGER as NUMBER(38, 0): x read as TO_NUMBER reads
+// it, rounded at the scale; ORA-01438 when more digits than the precision allows are left.
+void numberCastFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const Number n = sqlite3_value_type(argv[0]) == SQLITE_TEXT ? parseNumber(valueText(argv[0]))
+                                                                : valueNumber(argv[0]);
+    const int precision = placesOf(argv[1]), scale = placesOf(argv[2]);
+    const double rounded =
+        n.integral && scale >= 0 ? static_cast<double>(n.integer) : roundDecimal(n.value(), scale);
+    if (std::fabs(rounded) >= std::pow(10.0, precision - scale))
+        throw Failure{"ORA-01438: value larger than specified precision allowed for this column"};
+    if (n.integral && scale >= 0) return sqlite3_result_int64(ctx, n.integer);
+    resultDouble(ctx, rounded);
+}
+
 // TO_CHAR(x [, format]): a date or a number by Oracle's format models; text as it is.
 void toCharFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const QString format = argc > 1 ? QString::fromUtf8(valueText(argv[1])) : QString();
@@ -182,6 +196,7 @@ void registerNumberFunctions(sqlite3* db) {
         {"mod", 2, strict<modFunction>},
         {"to_number", 1, strict<toNumberFunction>},
         {"to_number", 2, strict<toNumberFunction>},
+        {dialect::functions::kNumberCast, 3, strict<numberCastFunction>},
         {"to_char", 1, strict<toCharFunction>},
         {"to_char", 2, strict<toCharFunction>},
         {"greatest", -1, strict<extremeFunction<true>>},

@@ -167,6 +167,12 @@ const Case kCases[] = {
     {"SELECT TRIM(LEADING '0' FROM '0070'), TRIM(TRAILING 'x' FROM 'axx'), TRIM(BOTH '*' FROM "
      "'*a*') FROM DUAL",
      "70|a|a", "TRIM with a side and a character"},
+    // CAST to a sized number rounds at its scale; a DATE keeps its time.
+    {"SELECT CAST(3.7 AS INTEGER), CAST(-2.5 AS INT), CAST(1.235 AS NUMBER(5,2)), "
+     "CAST('7.5' AS NUMBER(3)), CAST(1234.5 AS NUMBER(6,-2)) FROM DUAL",
+     "4|-3|1.24|8|1200", "CAST AS INTEGER and NUMBER(p, s) round half away from zero"},
+    {"SELECT TO_CHAR(CAST(DATA AS DATE), 'DD/MM/YYYY HH24:MI') FROM APP.MOVIMENTO WHERE ID = 1",
+     "05/03/2026 18:30", "CAST AS DATE keeps the date and its time"},
     // Other functions.
     {"SELECT NVL2(NULL, 'a', 'b'), NVL2(1, 'a', 'b') FROM DUAL", "b|a", "NVL2"},
     {"SELECT GREATEST(3, 10, 7), LEAST('b', 'a', 'c'), NVL(TO_CHAR(GREATEST(1, NULL)), 'null') "
@@ -177,6 +183,9 @@ const Case kCases[] = {
      "2|1\n2|null", "GREATEST and LEAST over columns"},
     // Query forms.
     {"SELECT ID FROM APP.MOVIMENTO MINUS SELECT ID FROM APP.MOVIMENTO WHERE ID > 1", "1", "MINUS"},
+    {"SELECT ID FROM APP.MOVIMENTO WHERE ID < 3 UNION SELECT ID FROM APP.MOVIMENTO WHERE ID = 5 "
+     "INTERSECT SELECT ID FROM APP.MOVIMENTO WHERE ID > 1 ORDER BY 1",
+     "2\n5", "set operators run left to right; INTERSECT does not bind first"},
     {"SELECT M.ID, N.NOME FROM APP.MOVIMENTO M, APP.MOVIMENTO N WHERE M.ID = N.ID(+) AND "
      "N.NOME(+) = 'A' AND M.ID < 4 ORDER BY M.ID",
      "1|A\n2|A\n3|", "(+) outer join; a (+) with a constant belongs to the join"},
@@ -251,7 +260,23 @@ TEST_P(DbOracleCases, ErrorsCarryOracleCodes) {
         {"SELECT (SELECT ID FROM APP.MOVIMENTO WHERE NOME = 'A') FROM DUAL", "ORA-01427"},
         {"SELECT ID FROM APP.MOVIMENTO WHERE ROWNUM <= 2 ORDER BY ID", "ORA-00904"},
         {"SELECT ID FROM APP.MOVIMENTO WHERE ID = (SELECT ID FROM APP.MOVIMENTO)", "ORA-01427"},
-        {"SELECT TO_DATE('31/02/2026', 'DD/MM/YYYY') FROM DUAL", "ORA-018"},
+        {"SELECT TO_DATE('31/02/2026', 'DD/MM/YYYY') FROM DUAL", "ORA-01839"},
+        {"SELECT DATE '2026-02-30' FROM DUAL", "ORA-01839"},
+        {"SELECT TO_DATE('13/13/2026', 'DD/MM/YYYY') FROM DUAL", "ORA-01843"},
+        {"SELECT DATE '2026-13-01' FROM DUAL", "ORA-01843"},
+        {"SELECT TO_DATE('05-XYZ-2026', 'DD-MON-YYYY') FROM DUAL", "ORA-01843"},
+        {"SELECT TO_DATE('32/01/2026', 'DD/MM/YYYY') FROM DUAL", "ORA-01847"},
+        {"SELECT TO_DATE('00/01/2026', 'DD/MM/YYYY') FROM DUAL", "ORA-01847"},
+        {"SELECT TO_DATE('01/01/2026 24:00', 'DD/MM/YYYY HH24:MI') FROM DUAL", "ORA-01850"},
+        {"SELECT TO_DATE('01/01/2026 13:00', 'DD/MM/YYYY HH:MI') FROM DUAL", "ORA-01849"},
+        {"SELECT TO_DATE('01/01/2026 10:60', 'DD/MM/YYYY HH24:MI') FROM DUAL", "ORA-01851"},
+        {"SELECT TO_DATE('01/01/2026 10:00:60', 'DD/MM/YYYY HH24:MI:SS') FROM DUAL", "ORA-01852"},
+        {"SELECT TO_DATE('01/01/0000', 'DD/MM/YYYY') FROM DUAL", "ORA-01841"},
+        {"SELECT TO_DATE('2026-01-01 10:00', 'YYYY-MM-DD') FROM DUAL", "ORA-01830"},
+        {"SELECT TO_DATE('aa/01/2026', 'DD/MM/YYYY') FROM DUAL", "ORA-01858"},
+        {"SELECT TO_DATE('31/02/' || '2026', 'DD/MM/YYYY') FROM DUAL", "ORA-018"},
+        {"SELECT CAST(12345.6 AS NUMBER(3)) FROM DUAL", "ORA-01438"},
+        {"SELECT CAST(99.96 AS NUMBER(3,1)) FROM DUAL", "ORA-01438"},
         {"SELECT 1 FROM APP.MOVIMENTO A, APP.MOVIMENTO B WHERE A.ID(+) = B.ID AND B.VALOR(+) = "
          "A.VALOR",
          "ORA-01416"},
