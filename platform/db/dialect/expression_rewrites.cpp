@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <unordered_map>
 
 #include "rewrite_passes.h"
 
@@ -490,6 +491,59 @@ Level castAs(Level value, const QString& type) {
     return Level{Node{word(QStringLiteral("CAST"))}, groupOf(std::move(value))};
 }
 
+// The template's word kPlaceholder replaced by `value`, wherever it stands.
+constexpr QLatin1StringView kPlaceholder("ORA$VALUE");
+Level filledIn(const QString& pattern, const Level& value) {
+    // A few patterns, read once per thread.
+    thread_local std::unordered_map<QString, Level> read;
+    auto known = read.find(pattern);
+    if (known == read.end()) {
+        const Tokens t = tokenize(pattern);
+        size_t pos = 0;
+        known = read.emplace(pattern, buildTree(t, pos, false)).first;
+    }
+    Level level = known->second;
+    const auto fill = [&](auto& self, Level& l) -> void {
+        Level out;
+        for (Node& n : l) {
+            if (n.group) self(self, n.children);
+            if (nodeWord(n, kPlaceholder))
+                append(out, value);
+            else
+                out.push_back(std::move(n));
+        }
+        l = std::move(out);
+    };
+    fill(fill, level);
+    return level;
+}
+
+// PostgreSQL: an operand of || or CONCAT as Oracle turns it into text. A number has neither the
+// zeros its scale adds nor the zero before its point (0.50 is '.5', PostgreSQL writes '0.50');
+// anything else is its own text. A column, literal or parameter is named where needed; any
+// other operand is evaluated once, in a subquery.
+// `otherwise` writes what anything but a number gives (%1 its value).
+Level postgresTextOf(Level operand, const QString& otherwise = QStringLiteral("CAST(%1 AS text)")) {
+    if (literalKind(operand) == TokenKind::String || isNullLiteral(operand)) return operand;
+    const auto textOf = [&](QLatin1StringView v) {
+        // The number is read under the same test as the CASE: a constant text operand would
+        // otherwise be read as a number while the statement is planned, and fail.
+        const QString number = QStringLiteral(
+                                   "CAST(pg_typeof(%1) AS text) IN ('numeric', 'double "
+                                   "precision', 'real')")
+                                   .arg(v);
+        return QStringLiteral(
+                   "CASE WHEN %1 THEN regexp_replace(CAST(trim_scale(CAST(CASE WHEN "
+                   "%1 THEN CAST(%2 AS text) END AS numeric)) AS text), '^(-?)0[.]', "
+                   "'\\1.') ELSE %3 END")
+            .arg(number, v, otherwise.arg(v));
+    };
+    if (isSimpleOperand(operand)) return Level{groupOf(filledIn(textOf(kPlaceholder), operand))};
+    return Level{groupOf(filledIn(QStringLiteral("SELECT %1 FROM (SELECT %2) ora$text(ora$v)")
+                                      .arg(textOf(QLatin1StringView("ora$v")), kPlaceholder),
+                                  operand))};
+}
+
 // PostgreSQL: Oracle's a || b || c ignores NULL operands, gives NULL only for an empty result
 // and refuses one longer than 4000 bytes (ORA-01489):
 //   NULLIF(CAST(oracle.varchar2(CAST(concat(a, b, c) AS oracle.varchar2), 4004, false)
@@ -498,6 +552,7 @@ Level castAs(Level value, const QString& type) {
 // and, called as an implicit conversion, raises rather than cut; the driver's error layer reads
 // that error as ORA-01489.
 Level postgresConcat(std::vector<Level> operands) {
+    for (Level& operand : operands) operand = postgresTextOf(std::move(operand));
     const QString varchar2 = QStringLiteral("oracle.varchar2");
     Level checked =
         castAs(callOver(QStringLiteral("concat"), std::move(operands), nullptr), varchar2);
@@ -615,10 +670,39 @@ void rewriteOperators(Level& level, Target target) {
     level = std::move(out);
 }
 
+// PostgreSQL: CONCAT's arguments, and a number given to TO_CHAR without a format, turned into
+// text as Oracle does (postgresTextOf).
+void postgresTextArguments(Level& level) {
+    for (int i = 0; i < static_cast<int>(level.size()); ++i) {
+        const bool concat = nodeWord(level[i], QLatin1StringView("CONCAT"));
+        if (!(concat || nodeWord(level[i], QLatin1StringView("TO_CHAR"))) ||
+            (i > 0 && nodeSymbol(level[i - 1], QLatin1StringView("."))))
+            continue;
+        const int open = nextSigNode(level, i);
+        if (open < 0 || !level[open].group) continue;
+        std::vector<Level> args = splitArguments(level[open].children);
+        if (!concat) {
+            if (args.size() != 1) continue;
+            // TO_CHAR(x): the number's text, or what TO_CHAR gives anything else.
+            Level replaced = postgresTextOf(std::move(args[0]), QStringLiteral("TO_CHAR(%1)"));
+            level.erase(level.begin() + i, level.begin() + open + 1);
+            level.insert(level.begin() + i, replaced.begin(), replaced.end());
+            continue;
+        }
+        Level content;
+        for (size_t k = 0; k < args.size(); ++k) {
+            if (k > 0) content.push_back(Node{symbol(QStringLiteral(","))});
+            append(content, postgresTextOf(std::move(args[k])));
+        }
+        level[open].children = std::move(content);
+    }
+}
+
 void rewriteLevel(Level& level, Target target) {
     for (Node& node : level)
         if (node.group) rewriteLevel(node.children, target);
     rewriteDecode(level, target);
+    if (target == Target::Postgres) postgresTextArguments(level);
     rewriteOperators(level, target);
 }
 

@@ -37,11 +37,22 @@ int literalFormat(const Tokens& t, int open, int close) {
     return commas == 1 ? format : -1;
 }
 
-// TO_CHAR(x, 'format'): a number format stays; a date format has its FM spread over the
-// elements it covers; anything else is refused as Oracle refuses it.
-void toCharFormat(Tokens& t, int format) {
+// TO_CHAR(x, 'format') at `i`: a number format stays, and a number too long for it fills the
+// format's width and one more with '#' (PostgreSQL keeps a sign's place); a date format has its
+// FM spread over the elements it covers; anything else is refused as Oracle refuses it.
+void toCharFormat(Tokens& t, int i, int close, int format) {
     const QString oracle = unquote(t[format]);
-    if (!formatOracleNumber(0, oracle).isNull()) return;
+    if (!formatOracleNumber(0, oracle).isNull()) {
+        const qsizetype fill =
+            oracle.size() - (oracle.startsWith(QLatin1String("FM"), Qt::CaseInsensitive) ? 2 : 0);
+        t.insert(t.begin() + close + 1,
+                 {symbol(QStringLiteral(",")), space(), stringLiteral(QStringLiteral("^.*#.*$")),
+                  symbol(QStringLiteral(",")), space(),
+                  stringLiteral(QString(fill + 1, QLatin1Char('#'))), symbol(QStringLiteral(")"))});
+        t.insert(t.begin() + i,
+                 {word(QStringLiteral("regexp_replace")), symbol(QStringLiteral("("))});
+        return;
+    }
     const QString postgres = postgresDateFormat(oracle);
     if (!postgres.isNull()) {
         t[format] = stringLiteral(postgres);
@@ -110,7 +121,7 @@ void postgresFormatModels(Tokens& t) {
         const int format = literalFormat(t, open, close);
         if (format < 0) continue;
         if (t[i].isWord(QLatin1StringView("TO_CHAR")))
-            toCharFormat(t, format);
+            toCharFormat(t, i, close, format);
         else
             toDateYear(t, i, close, format);
     }

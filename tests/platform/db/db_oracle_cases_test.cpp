@@ -167,6 +167,14 @@ const Case kCases[] = {
     {"SELECT TRIM(LEADING '0' FROM '0070'), TRIM(TRAILING 'x' FROM 'axx'), TRIM(BOTH '*' FROM "
      "'*a*') FROM DUAL",
      "70|a|a", "TRIM with a side and a character"},
+    // A number turned into text has neither the zeros of its scale nor the zero before its
+    // point; one too long for its format fills the format with '#'.
+    {"SELECT 1.50 || 'x', 0.5 || 'x', -0.5 || 'x', 'R$ ' || ROUND(VALOR, 2), CONCAT(0.25, "
+     "NOME), TO_CHAR(-0.05), TO_CHAR(VALOR / 4) FROM APP.MOVIMENTO WHERE ID = 1",
+     "1.5x|.5x|-.5x|R$ 10|.25A|-.05|2.5", "a number's text as Oracle writes it"},
+    {"SELECT 'a' || RPAD('b', 2) || '|', CONCAT(CHR(65), 'x'), TO_CHAR(123456, '999'), "
+     "TO_CHAR(-1234, 'FM999') FROM DUAL",
+     "ab ||Ax|####|####", "text operands stay text; a number too long for its format"},
     // CAST to a sized number rounds at its scale; a DATE keeps its time.
     {"SELECT CAST(3.7 AS INTEGER), CAST(-2.5 AS INT), CAST(1.235 AS NUMBER(5,2)), "
      "CAST('7.5' AS NUMBER(3)), CAST(1234.5 AS NUMBER(6,-2)) FROM DUAL",
