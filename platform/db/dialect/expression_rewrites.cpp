@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <unordered_map>
 
 #include "rewrite_passes.h"
 
@@ -491,57 +490,52 @@ Level castAs(Level value, const QString& type) {
     return Level{Node{word(QStringLiteral("CAST"))}, groupOf(std::move(value))};
 }
 
-// The template's word kPlaceholder replaced by `value`, wherever it stands.
-constexpr QLatin1StringView kPlaceholder("ORA$VALUE");
-Level filledIn(const QString& pattern, const Level& value) {
-    // A few patterns, read once per thread.
-    thread_local std::unordered_map<QString, Level> read;
-    auto known = read.find(pattern);
-    if (known == read.end()) {
-        const Tokens t = tokenize(pattern);
-        size_t pos = 0;
-        known = read.emplace(pattern, buildTree(t, pos, false)).first;
-    }
-    Level level = known->second;
-    const auto fill = [&](auto& self, Level& l) -> void {
-        Level out;
-        for (Node& n : l) {
-            if (n.group) self(self, n.children);
-            if (nodeWord(n, kPlaceholder))
-                append(out, value);
-            else
-                out.push_back(std::move(n));
-        }
-        l = std::move(out);
-    };
-    fill(fill, level);
-    return level;
-}
-
 // PostgreSQL: an operand of || or CONCAT as Oracle turns it into text. A number has neither the
 // zeros its scale adds nor the zero before its point (0.50 is '.5', PostgreSQL writes '0.50');
-// anything else is its own text. A column, literal or parameter is named where needed; any
-// other operand is evaluated once, in a subquery.
-// `otherwise` writes what anything but a number gives (%1 its value).
-Level postgresTextOf(Level operand, const QString& otherwise = QStringLiteral("CAST(%1 AS text)")) {
+// anything else is its own text, or with `toChar` what TO_CHAR(x) gives it:
+//   CASE WHEN <number> THEN regexp_replace(CAST(trim_scale(CAST(CASE WHEN <number> THEN
+//   CAST(x AS text) END AS numeric)) AS text), '^(-?)0[.]', '\1.') ELSE CAST(x AS text) END
+// with <number> CAST(pg_typeof(x) AS text) IN ('numeric', 'double precision', 'real'). The
+// inner CASE keeps PostgreSQL from reading a constant text operand as a number while it plans
+// the statement. A column, literal or parameter is named where needed; any other operand is
+// evaluated once, in a subquery. The fixed parts are single tokens, written as they stand.
+Level postgresTextOf(Level operand, bool toChar = false) {
     if (literalKind(operand) == TokenKind::String || isNullLiteral(operand)) return operand;
-    const auto textOf = [&](QLatin1StringView v) {
-        // The number is read under the same test as the CASE: a constant text operand would
-        // otherwise be read as a number while the statement is planned, and fail.
-        const QString number = QStringLiteral(
-                                   "CAST(pg_typeof(%1) AS text) IN ('numeric', 'double "
-                                   "precision', 'real')")
-                                   .arg(v);
-        return QStringLiteral(
-                   "CASE WHEN %1 THEN regexp_replace(CAST(trim_scale(CAST(CASE WHEN "
-                   "%1 THEN CAST(%2 AS text) END AS numeric)) AS text), '^(-?)0[.]', "
-                   "'\\1.') ELSE %3 END")
-            .arg(number, v, otherwise.arg(v));
+    static const Token part[] = {
+        word(QStringLiteral("CASE WHEN CAST(pg_typeof(")),
+        word(QStringLiteral(") AS text) IN ('numeric', 'double precision', 'real') THEN "
+                            "regexp_replace(CAST(trim_scale(CAST(CASE WHEN CAST(pg_typeof(")),
+        word(QStringLiteral(") AS text) IN ('numeric', 'double precision', 'real') THEN CAST(")),
+        word(QStringLiteral(" AS text) END AS numeric)) AS text), '^(-?)0[.]', '\\1.') ELSE ")),
+        word(QStringLiteral("CAST(")),
+        word(QStringLiteral(" AS text) END")),
+        word(QStringLiteral("TO_CHAR(")),
+        word(QStringLiteral(") END")),
+        word(QStringLiteral("SELECT ")),
+        word(QStringLiteral(" FROM (SELECT ")),
+        word(QStringLiteral(") ora$text(ora$v)")),
+        word(QStringLiteral("ora$v")),
     };
-    if (isSimpleOperand(operand)) return Level{groupOf(filledIn(textOf(kPlaceholder), operand))};
-    return Level{groupOf(filledIn(QStringLiteral("SELECT %1 FROM (SELECT %2) ora$text(ora$v)")
-                                      .arg(textOf(QLatin1StringView("ora$v")), kPlaceholder),
-                                  operand))};
+    const bool simple = isSimpleOperand(operand);
+    const Level value = simple ? operand : Level{Node{part[11]}};
+    Level out;
+    const auto put = [&](const Token& fixed) {
+        out.push_back(Node{fixed});
+        append(out, value);
+    };
+    put(part[0]);
+    put(part[1]);
+    put(part[2]);
+    out.push_back(Node{part[3]});
+    put(toChar ? part[6] : part[4]);
+    out.push_back(Node{toChar ? part[7] : part[5]});
+    if (simple) return Level{groupOf(std::move(out))};
+    Level select{Node{part[8]}};
+    append(select, out);
+    select.push_back(Node{part[9]});
+    append(select, operand);
+    select.push_back(Node{part[10]});
+    return Level{groupOf(std::move(select))};
 }
 
 // PostgreSQL: Oracle's a || b || c ignores NULL operands, gives NULL only for an empty result
@@ -684,7 +678,7 @@ void postgresTextArguments(Level& level) {
         if (!concat) {
             if (args.size() != 1) continue;
             // TO_CHAR(x): the number's text, or what TO_CHAR gives anything else.
-            Level replaced = postgresTextOf(std::move(args[0]), QStringLiteral("TO_CHAR(%1)"));
+            Level replaced = postgresTextOf(std::move(args[0]), true);
             level.erase(level.begin() + i, level.begin() + open + 1);
             level.insert(level.begin() + i, replaced.begin(), replaced.end());
             continue;

@@ -50,33 +50,34 @@ namespace {
 // Words the dialect replaces, and what each server is given instead. A replacement that starts
 // with ":" is a parameter the driver binds.
 struct WordRewrite {
-    const char* word;
-    bool call;  // a function name, followed by "("; otherwise the word stands alone
-    const char* sqlite;
+    QLatin1StringView word;  // its length known when compiled: every word is compared with each
+    bool call;               // a function name, followed by "("; otherwise the word stands alone
+    const char* sqlite;      // nullptr: the word stays
     const char* postgres;
 };
 const WordRewrite kWordRewrites[] = {
     // The session's login: logins are server roles named in capitals.
-    {"USER", false, "ora_user()", "CAST(current_user AS varchar)"},
+    {QLatin1StringView("USER"), false, "ora_user()", "CAST(current_user AS varchar)"},
     // The local time when the statement started, in whole seconds as Oracle's DATE. The
     // embedded server binds it as a parameter, so it is fixed however the rows are fetched.
-    {"SYSDATE", false, ":ORA$SYSDATE",
+    {QLatin1StringView("SYSDATE"), false, ":ORA$SYSDATE",
      "CAST(date_trunc('second', statement_timestamp()) AS timestamp(0))"},
-    {"CURRENT_DATE", false, ":ORA$SYSDATE",
+    {QLatin1StringView("CURRENT_DATE"), false, ":ORA$SYSDATE",
      "CAST(date_trunc('second', statement_timestamp()) AS timestamp(0))"},
     // COALESCE settles the type of its arguments as a CASE does; orafce's NVL wants both of
     // one type.
-    {"NVL", true, "ifnull", "COALESCE"},
-    {"MINUS", false, "EXCEPT", "EXCEPT"},
+    {QLatin1StringView("NVL"), true, "ifnull", "COALESCE"},
+    {QLatin1StringView("MINUS"), false, "EXCEPT", "EXCEPT"},
     // CAST(x AS NUMBER), NUMBER(p, s) and INTEGER as Oracle's numbers: PostgreSQL's integer
     // stops at 2^31. SQLite's CAST is rewritten whole (rewriteOracleForms).
-    {"NUMBER", false, "NUMBER", "numeric"},
-    {"NUMBER", true, "NUMBER", "numeric"},
-    {"INTEGER", false, "INTEGER", "numeric(38,0)"},
-    {"INT", false, "INT", "numeric(38,0)"},
-    {"SMALLINT", false, "SMALLINT", "numeric(38,0)"},
+    {QLatin1StringView("NUMBER"), false, "NUMBER", "numeric"},
+    // PostgreSQL only (no SQLite text), last: the embedded server's search stops before them.
+    {QLatin1StringView("NUMBER"), true, nullptr, "numeric"},
+    {QLatin1StringView("INTEGER"), false, nullptr, "numeric(38,0)"},
+    {QLatin1StringView("INT"), false, nullptr, "numeric(38,0)"},
+    {QLatin1StringView("SMALLINT"), false, nullptr, "numeric(38,0)"},
     // Oracle's DATE keeps the time of day; PostgreSQL's date drops it.
-    {"DATE", false, "DATE", "timestamp(0)"},
+    {QLatin1StringView("DATE"), false, nullptr, "timestamp(0)"},
 };
 
 // One run of the pass over a statement: `out` receives the rewritten tokens.
@@ -284,7 +285,8 @@ private:
         const bool call = sigIs(t_, next, QLatin1StringView("("));
         if (!call && sigIs(t_, next, QLatin1StringView("."))) return false;
         for (const WordRewrite& w : kWordRewrites) {
-            if (w.call != call || !t_[i].isWord(QLatin1StringView(w.word))) continue;
+            if (!pg_ && !w.sqlite) break;
+            if (w.call != call || !t_[i].isWord(w.word)) continue;
             const QLatin1String text(pg_ ? w.postgres : w.sqlite);
             out_.push_back(text.startsWith(QLatin1Char(':'))
                                ? Token{TokenKind::Parameter, QString(text), t_[i].line}
