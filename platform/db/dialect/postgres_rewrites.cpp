@@ -181,6 +181,42 @@ void numericAggregates(Tokens& t) {
     added.applyTo(t);
 }
 
+void oracleSpreadOfOneValue(Tokens& t) {
+    // Oracle's STDDEV and VARIANCE are 0 for a single value, where PostgreSQL's (the sample's)
+    // are NULL: STDDEV(x) [OVER (w)] as
+    //   COALESCE(STDDEV(x) [OVER (w)], CASE WHEN COUNT(x) [OVER (w)] = 1 THEN 0 END)
+    for (int i = static_cast<int>(t.size()) - 1; i >= 0; --i) {
+        if (t[i].kind != TokenKind::Word || !isWordIn(t[i], {"STDDEV", "VARIANCE"}) ||
+            sigIs(t, prevSig(t, i), QLatin1StringView(".")))
+            continue;
+        const int open = nextSig(t, i);
+        const int close = sigIs(t, open, QLatin1StringView("(")) ? matchingParen(t, open) : -1;
+        if (close < 0) continue;
+        int end = close;  // the call's last token, its window's ")" when it has one
+        const int over = nextSig(t, close);
+        if (sigWord(t, over, QLatin1StringView("OVER"))) {
+            const int window = nextSig(t, over);
+            const int windowClose =
+                sigIs(t, window, QLatin1StringView("(")) ? matchingParen(t, window) : -1;
+            if (windowClose < 0) continue;
+            end = windowClose;
+        }
+        Tokens out{word(QStringLiteral("COALESCE")), symbol(QStringLiteral("("))};
+        out.insert(out.end(), t.begin() + i, t.begin() + end + 1);
+        out.insert(out.end(),
+                   {symbol(QStringLiteral(",")), space(), word(QStringLiteral("CASE")), space(),
+                    word(QStringLiteral("WHEN")), space(), word(QStringLiteral("COUNT"))});
+        out.insert(out.end(), t.begin() + open, t.begin() + end + 1);
+        out.insert(out.end(), {space(), symbol(QStringLiteral("=")), space(),
+                               Token{TokenKind::Number, QStringLiteral("1")}, space(),
+                               word(QStringLiteral("THEN")), space(),
+                               Token{TokenKind::Number, QStringLiteral("0")}, space(),
+                               word(QStringLiteral("END")), symbol(QStringLiteral(")"))});
+        t.erase(t.begin() + i, t.begin() + end + 1);
+        t.insert(t.begin() + i, out.begin(), out.end());
+    }
+}
+
 void logBaseOutOfRange(Tokens& t) {
     // LOG(1, n) is out of range in Oracle (ORA-01428), a division by zero in PostgreSQL, which
     // divides ln(n) by ln(1). A base of 1 is given as 0, whose logarithm PostgreSQL refuses as

@@ -100,6 +100,8 @@ void numericLiteralArguments(Tokens& t);
 void logBaseOutOfRange(Tokens& t);
 // PostgreSQL: SUM and AVG convert text to a number as Oracle does.
 void numericAggregates(Tokens& t);
+// PostgreSQL: STDDEV and VARIANCE of a single value are 0, as in Oracle.
+void oracleSpreadOfOneValue(Tokens& t);
 // PostgreSQL: GREATEST and LEAST are NULL when any argument is.
 void nullGreatestLeast(Tokens& t);
 // ORDER BY items sort NULLs last ascending and first descending.

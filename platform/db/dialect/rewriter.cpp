@@ -180,6 +180,7 @@ RewriteResult rewritePostgres(QStringView oracleSql, const QStringList& paramete
     logBaseOutOfRange(tokens);
     emptyTextAsNull(tokens);
     numericAggregates(tokens);
+    oracleSpreadOfOneValue(tokens);
     nullGreatestLeast(tokens);
     orderNullsOracleStyle(tokens);
     compareColumnsWithNumbersAsOracle(tokens, Target::Postgres);

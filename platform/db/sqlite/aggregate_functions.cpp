@@ -1,6 +1,8 @@
 #include "aggregate_functions.h"
 
 #include <QString>
+#include <algorithm>
+#include <cmath>
 
 #include "db/db.h"
 #include "function_values.h"
@@ -64,6 +66,43 @@ void averageValue(sqlite3_context* ctx) {
     resultDouble(ctx, sum->value().value() / static_cast<double>(sum->count));
 }
 
+// The spread of the values: count, sum and sum of squares, so a window can take a value out.
+// Doubles: SQLite's aggregate context is aligned for 8 bytes only.
+struct Spread {
+    qint64 count = 0;
+    double sum = 0, squares = 0;
+};
+
+template <int Sign>
+void spreadStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+    auto* spread = static_cast<Spread*>(sqlite3_aggregate_context(ctx, sizeof(Spread)));
+    if (!spread) return sqlite3_result_error_nomem(ctx);
+    try {
+        const double x = valueNumber(argv[0]).value();
+        spread->count += Sign;
+        spread->sum += Sign * x;
+        spread->squares += Sign * x * x;
+    } catch (const Failure& f) {
+        sqlite3_result_error(ctx, f.message, -1);
+    }
+}
+
+// VARIANCE and STDDEV (Oracle's: 0 for one value), VAR_SAMP and STDDEV_SAMP (NULL for one),
+// VAR_POP and STDDEV_POP; NULL for none.
+enum class SpreadKind { Oracle, Sample, Population };
+template <SpreadKind Kind, bool Root>
+void spreadValue(sqlite3_context* ctx) {
+    const auto* spread = static_cast<Spread*>(sqlite3_aggregate_context(ctx, 0));
+    const qint64 n = spread ? spread->count : 0;
+    if (n == 0 || (Kind == SpreadKind::Sample && n == 1)) return sqlite3_result_null(ctx);
+    if (Kind == SpreadKind::Oracle && n == 1) return sqlite3_result_int64(ctx, 0);
+    const double deviations = spread->squares - spread->sum * spread->sum / static_cast<double>(n);
+    const double variance =
+        std::max(0.0, deviations / static_cast<double>(Kind == SpreadKind::Population ? n : n - 1));
+    resultDouble(ctx, Root ? std::sqrt(variance) : variance);
+}
+
 struct SingleRow {
     sqlite3_value* value = nullptr;
     qint64 rows = 0;
@@ -99,6 +138,21 @@ void registerAggregateFunctions(sqlite3* db) {
                                              sumValue, sumStep<-1>, nullptr));
     check(db, sqlite3_create_window_function(db, "avg", 1, flags, nullptr, sumStep<1>, averageValue,
                                              averageValue, sumStep<-1>, nullptr));
+    const struct {
+        const char* name;
+        void (*value)(sqlite3_context*);
+    } spreads[] = {
+        {"variance", spreadValue<SpreadKind::Oracle, false>},
+        {"stddev", spreadValue<SpreadKind::Oracle, true>},
+        {"var_samp", spreadValue<SpreadKind::Sample, false>},
+        {"stddev_samp", spreadValue<SpreadKind::Sample, true>},
+        {"var_pop", spreadValue<SpreadKind::Population, false>},
+        {"stddev_pop", spreadValue<SpreadKind::Population, true>},
+    };
+    for (const auto& spread : spreads)
+        check(db,
+              sqlite3_create_window_function(db, spread.name, 1, flags, nullptr, spreadStep<1>,
+                                             spread.value, spread.value, spreadStep<-1>, nullptr));
     check(db, sqlite3_create_function_v2(db, dialect::functions::kSingleRow, 1, flags, nullptr,
                                          nullptr, singleRowStep, singleRowFinal, nullptr));
 }

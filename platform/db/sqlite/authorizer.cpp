@@ -26,8 +26,9 @@ constexpr const char* kAllowedFunctions[] = {
     "abs", "ceil", "coalesce", "exp", "floor", "length", "ln", "log", "max", "min", "nullif",
     "power", "sign", "sqrt",
     // aggregate and analytic
-    "avg", "count", "sum", "row_number", "rank", "dense_rank", "percent_rank", "cume_dist", "ntile",
-    "lag", "lead", "first_value", "last_value", "nth_value"};
+    "avg", "count", "sum", "variance", "stddev", "var_samp", "stddev_samp", "var_pop", "stddev_pop",
+    "row_number", "rank", "dense_rank", "percent_rank", "cume_dist", "ntile", "lag", "lead",
+    "first_value", "last_value", "nth_value"};
 
 bool allowedFunction(const char* name) {
     if (!name) return false;

@@ -181,6 +181,16 @@ const Case kCases[] = {
      "4|-3|1.24|8|1200", "CAST AS INTEGER and NUMBER(p, s) round half away from zero"},
     {"SELECT TO_CHAR(CAST(DATA AS DATE), 'DD/MM/YYYY HH24:MI') FROM APP.MOVIMENTO WHERE ID = 1",
      "05/03/2026 18:30", "CAST AS DATE keeps the date and its time"},
+    // Spread of values: Oracle's STDDEV and VARIANCE are 0 for one value.
+    {"SELECT STDDEV(VALOR), VARIANCE(VALOR), VAR_POP(VALOR), NVL(TO_CHAR(VAR_SAMP(VALOR)), "
+     "'null') FROM APP.MOVIMENTO WHERE ID = 1",
+     "0|0|0|null", "STDDEV and VARIANCE of one value are 0, VAR_SAMP NULL"},
+    {"SELECT VARIANCE(VALOR), ROUND(STDDEV(VALOR), 6), ROUND(STDDEV_POP(ID), 6) FROM "
+     "APP.MOVIMENTO WHERE ID IN (1, 3)",
+     "28.125|5.303301|1", "sample variance and deviation; the population's"},
+    {"SELECT ID, ROUND(STDDEV(VALOR) OVER (ORDER BY ID), 4) FROM APP.MOVIMENTO WHERE ID IN (1, 3) "
+     "ORDER BY ID",
+     "1|0\n3|5.3033", "STDDEV over a window"},
     // Other functions.
     {"SELECT NVL2(NULL, 'a', 'b'), NVL2(1, 'a', 'b') FROM DUAL", "b|a", "NVL2"},
     {"SELECT GREATEST(3, 10, 7), LEAST('b', 'a', 'c'), NVL(TO_CHAR(GREATEST(1, NULL)), 'null') "
