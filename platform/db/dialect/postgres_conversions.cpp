@@ -11,17 +11,6 @@ namespace db::dialect::rewrite {
 
 namespace {
 
-// The call at `i` of one of `names`: its "(" and ")"; false when `i` is no such call.
-bool callAt(const Tokens& t, int i, std::initializer_list<const char*> names, int* open,
-            int* close) {
-    if (t[i].kind != TokenKind::Word || !isWordIn(t[i], names) ||
-        sigIs(t, prevSig(t, i), QLatin1StringView(".")))
-        return false;
-    *open = nextSig(t, i);
-    *close = sigIs(t, *open, QLatin1StringView("(")) ? matchingParen(t, *open) : -1;
-    return *close >= 0;
-}
-
 // The format of a two-argument call `f(x, 'format')`: the index of the literal, or -1.
 int literalFormat(const Tokens& t, int open, int close) {
     const int format = prevSig(t, close);

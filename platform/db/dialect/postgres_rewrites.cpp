@@ -119,14 +119,12 @@ void emptyTextAsNull(Tokens& t) {
     // length check, as || does: a longer result is ORA-01489, as on the embedded server.
     Insertions added;
     for (int i = 0; i < static_cast<int>(t.size()); ++i) {
-        if (t[i].kind != TokenKind::Word ||
-            !isWordIn(t[i], {"SUBSTR", "LPAD", "RPAD", "REPLACE", "LTRIM", "RTRIM", "TRIM",
-                             "TRANSLATE", "CONCAT"}) ||
-            sigIs(t, prevSig(t, i), QLatin1StringView(".")))
+        int open = -1, close = -1;
+        if (!callAt(t, i,
+                    {"SUBSTR", "LPAD", "RPAD", "REPLACE", "LTRIM", "RTRIM", "TRIM", "TRANSLATE",
+                     "CONCAT"},
+                    &open, &close))
             continue;
-        const int open = nextSig(t, i);
-        const int close = sigIs(t, open, QLatin1StringView("(")) ? matchingParen(t, open) : -1;
-        if (close < 0) continue;
         const std::initializer_list<Token> tail = {
             symbol(QStringLiteral(",")), stringLiteral(QString()), symbol(QStringLiteral(")"))};
         if (isWordIn(t[i], {"REPLACE", "TRANSLATE", "CONCAT"})) {
@@ -165,12 +163,9 @@ void numericAggregates(Tokens& t) {
     // refuses other text (ORA-01722), where PostgreSQL has no SUM of text at all.
     Insertions added;
     for (int i = 0; i < static_cast<int>(t.size()); ++i) {
-        if (t[i].kind != TokenKind::Word || !isWordIn(t[i], {"SUM", "AVG"}) ||
-            sigIs(t, prevSig(t, i), QLatin1StringView(".")))
+        int open = -1, close = -1;
+        if (!callAt(t, i, {"SUM", "AVG"}, &open, &close) || !argumentCommas(t, open, close).empty())
             continue;
-        const int open = nextSig(t, i);
-        const int close = sigIs(t, open, QLatin1StringView("(")) ? matchingParen(t, open) : -1;
-        if (close < 0 || !argumentCommas(t, open, close).empty()) continue;
         int first = nextSig(t, open);
         if (first >= 0 && isWordIn(t[first], {"DISTINCT", "ALL"})) first = nextSig(t, first);
         if (first < 0 || first >= close) continue;
@@ -186,12 +181,8 @@ void oracleSpreadOfOneValue(Tokens& t) {
     // are NULL: STDDEV(x) [OVER (w)] as
     //   COALESCE(STDDEV(x) [OVER (w)], CASE WHEN COUNT(x) [OVER (w)] = 1 THEN 0 END)
     for (int i = static_cast<int>(t.size()) - 1; i >= 0; --i) {
-        if (t[i].kind != TokenKind::Word || !isWordIn(t[i], {"STDDEV", "VARIANCE"}) ||
-            sigIs(t, prevSig(t, i), QLatin1StringView(".")))
-            continue;
-        const int open = nextSig(t, i);
-        const int close = sigIs(t, open, QLatin1StringView("(")) ? matchingParen(t, open) : -1;
-        if (close < 0) continue;
+        int open = -1, close = -1;
+        if (!callAt(t, i, {"STDDEV", "VARIANCE"}, &open, &close)) continue;
         int end = close;  // the call's last token, its window's ")" when it has one
         const int over = nextSig(t, close);
         if (sigWord(t, over, QLatin1StringView("OVER"))) {
@@ -260,12 +251,9 @@ void nullGreatestLeast(Tokens& t) {
     // ora$2) END FROM (SELECT a, b) ora$args(ora$1, ora$2)): NULL when any argument is, as in
     // Oracle, where PostgreSQL skips NULLs; each argument is evaluated once.
     for (int i = static_cast<int>(t.size()) - 1; i >= 0; --i) {
-        if (t[i].kind != TokenKind::Word || !isWordIn(t[i], {"GREATEST", "LEAST"}) ||
-            sigIs(t, prevSig(t, i), QLatin1StringView(".")))
+        int open = -1, close = -1;
+        if (!callAt(t, i, {"GREATEST", "LEAST"}, &open, &close) || nextSig(t, open) == close)
             continue;
-        const int open = nextSig(t, i);
-        const int close = sigIs(t, open, QLatin1StringView("(")) ? matchingParen(t, open) : -1;
-        if (close < 0 || nextSig(t, open) == close) continue;
         const std::vector<int> commas = argumentCommas(t, open, close);
         const int count = static_cast<int>(commas.size()) + 1;
         // A literal NULL argument makes it NULL of the call's type; in the subquery the NULL

@@ -27,6 +27,10 @@ int prevSig(const Tokens& t, int i);
 bool sigIs(const Tokens& t, int i, QLatin1StringView s);
 bool sigWord(const Tokens& t, int i, QLatin1StringView w);
 int matchingParen(const Tokens& t, int open);  // the ")" of the "(" at `open`, or -1
+// The call at `i` of one of `names` (not a qualified name's last part): its "(" and ")"; false
+// when `i` is no such call.
+bool callAt(const Tokens& t, int i, std::initializer_list<const char*> names, int* open,
+            int* close);
 bool isWordIn(const Token& t, std::initializer_list<const char*> words);
 // Whether the token at `k` is a comparison operator (= <> != < <= > >=).
 bool isComparison(const Tokens& t, int k);

@@ -53,6 +53,16 @@ int matchingParen(const Tokens& t, int open) {
     return -1;
 }
 
+bool callAt(const Tokens& t, int i, std::initializer_list<const char*> names, int* open,
+            int* close) {
+    if (t[i].kind != TokenKind::Word || !isWordIn(t[i], names) ||
+        sigIs(t, prevSig(t, i), QLatin1StringView(".")))
+        return false;
+    *open = nextSig(t, i);
+    *close = sigIs(t, *open, QLatin1StringView("(")) ? matchingParen(t, *open) : -1;
+    return *close >= 0;
+}
+
 namespace {
 
 // The capital of an ASCII letter; any other character as it is.
