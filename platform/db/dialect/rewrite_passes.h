@@ -102,6 +102,9 @@ void postgresFormatModels(Tokens& t);
 void numericLiteralArguments(Tokens& t);
 // PostgreSQL: LOG(1, n) is out of range (ORA-01428), not a division by zero.
 void logBaseOutOfRange(Tokens& t);
+// LISTAGG(x [, d]) [WITHIN GROUP (ORDER BY ...)]: SQLite ora_listagg(x, d, key, order, ...),
+// PostgreSQL string_agg with its ORDER BY, both held to 4000 bytes (ORA-01489).
+void listaggAsAggregate(Tokens& t, Target target);
 // PostgreSQL: SUM and AVG convert text to a number as Oracle does.
 void numericAggregates(Tokens& t);
 // PostgreSQL: STDDEV and VARIANCE of a single value are 0, as in Oracle.

@@ -179,6 +179,7 @@ RewriteResult rewritePostgres(QStringView oracleSql, const QStringList& paramete
     numericLiteralArguments(tokens);
     logBaseOutOfRange(tokens);
     emptyTextAsNull(tokens);
+    listaggAsAggregate(tokens, Target::Postgres);
     numericAggregates(tokens);
     oracleSpreadOfOneValue(tokens);
     nullGreatestLeast(tokens);
@@ -208,6 +209,7 @@ RewriteResult rewriteStatement(QStringView oracleSql, const QStringList& paramet
     compareLiteralsBlankPadded(tokens);
     rewriteOracleForms(tokens);
     orderNullsOracleStyle(tokens);
+    listaggAsAggregate(tokens, Target::Sqlite);
     compareNumericLiteralsAsOracle(tokens);
     compareColumnsWithNumbersAsOracle(tokens, Target::Sqlite);
     fenceCostlyDerivedTables(tokens, Target::Sqlite);

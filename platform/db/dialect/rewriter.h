@@ -60,6 +60,8 @@ inline constexpr const char* kExtract = "ora_extract";
 inline constexpr const char* kIsNumber = "ora_is_number";
 // ora_number_cast(x, precision, scale): CAST(x AS NUMBER(precision, scale)).
 inline constexpr const char* kNumberCast = "ora_number_cast";
+// ora_listagg(x, delimiter, key, order, ...), an aggregate: LISTAGG ... WITHIN GROUP (ORDER BY).
+inline constexpr const char* kListagg = "ora_listagg";
 // ora_single_row(x), an aggregate: x of the only row, NULL of none, ORA-01427 for more.
 inline constexpr const char* kSingleRow = "ora_single_row";
 }  // namespace functions

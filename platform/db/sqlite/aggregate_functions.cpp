@@ -3,10 +3,13 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "db/db.h"
 #include "function_values.h"
 #include "rewriter.h"
+#include "value_limits.h"
 
 namespace db::sqlite {
 
@@ -103,6 +106,93 @@ void spreadValue(sqlite3_context* ctx) {
     resultDouble(ctx, Root ? std::sqrt(variance) : variance);
 }
 
+// LISTAGG: ora_listagg(x, delimiter, key1, order1, key2, order2, ...), the rewriter's form of
+// LISTAGG(x, delimiter) WITHIN GROUP (ORDER BY key1, key2, ...). An order is 0 ascending with
+// NULLs last, 1 descending with NULLs first, 2 ascending with NULLs first, 3 descending with
+// NULLs last. NULL values are left out; none left is NULL.
+struct ListKey {
+    int type = SQLITE_NULL;
+    double number = 0;
+    QByteArray text;
+};
+struct ListItem {
+    QByteArray text;
+    std::vector<ListKey> keys;
+};
+struct List {
+    std::vector<ListItem> items;
+    std::vector<int> orders;
+    QByteArray delimiter;
+};
+
+ListKey listKey(sqlite3_value* v) {
+    ListKey key;
+    key.type = sqlite3_value_type(v);
+    if (key.type == SQLITE_INTEGER || key.type == SQLITE_FLOAT)
+        key.number = sqlite3_value_double(v);
+    else if (key.type != SQLITE_NULL)
+        key.text = valueText(v);
+    return key;
+}
+
+// Whether `a` sorts before `b` by an order of ora_listagg; numbers before text, as SQLite sorts.
+bool listKeyBefore(const ListKey& a, const ListKey& b, int order) {
+    const bool descending = order == 1 || order == 3;
+    const bool nullsFirst = order == 1 || order == 2;
+    const bool aNull = a.type == SQLITE_NULL, bNull = b.type == SQLITE_NULL;
+    if (aNull || bNull) return aNull != bNull && aNull == nullsFirst;
+    const bool aNumber = a.type == SQLITE_INTEGER || a.type == SQLITE_FLOAT;
+    const bool bNumber = b.type == SQLITE_INTEGER || b.type == SQLITE_FLOAT;
+    int c = 0;
+    if (aNumber != bNumber)
+        c = aNumber ? -1 : 1;
+    else if (aNumber)
+        c = a.number < b.number ? -1 : (b.number < a.number ? 1 : 0);
+    else
+        c = a.text.compare(b.text);
+    return descending ? c > 0 : c < 0;
+}
+
+List** listOf(sqlite3_context* ctx, int bytes) {
+    return static_cast<List**>(sqlite3_aggregate_context(ctx, bytes));
+}
+
+void listaggStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    List** slot = listOf(ctx, sizeof(List*));
+    if (!slot) return sqlite3_result_error_nomem(ctx);
+    if (!*slot) {
+        *slot = new List;
+        if (argc > 1) (*slot)->delimiter = valueText(argv[1]);
+        for (int k = 3; k < argc; k += 2) (*slot)->orders.push_back(sqlite3_value_int(argv[k]));
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+    ListItem item{valueText(argv[0]), {}};
+    for (int k = 2; k < argc; k += 2) item.keys.push_back(listKey(argv[k]));
+    (*slot)->items.push_back(std::move(item));
+}
+
+void listaggFinal(sqlite3_context* ctx) {
+    List** slot = listOf(ctx, 0);
+    std::unique_ptr<List> list(slot ? *slot : nullptr);
+    if (!list || list->items.empty()) return sqlite3_result_null(ctx);
+    std::stable_sort(list->items.begin(), list->items.end(),
+                     [&](const ListItem& a, const ListItem& b) {
+                         for (size_t k = 0; k < a.keys.size() && k < list->orders.size(); ++k) {
+                             if (listKeyBefore(a.keys[k], b.keys[k], list->orders[k])) return true;
+                             if (listKeyBefore(b.keys[k], a.keys[k], list->orders[k])) return false;
+                         }
+                         return false;
+                     });
+    QByteArray text = list->items.front().text;
+    for (size_t k = 1; k < list->items.size() && text.size() <= kMaxConcatenationBytes; ++k)
+        text += list->delimiter + list->items[k].text;
+    try {
+        resultText(ctx, text);
+    } catch (const Failure& f) {
+        sqlite3_result_error(ctx, f.message, -1);
+    }
+}
+
 struct SingleRow {
     sqlite3_value* value = nullptr;
     qint64 rows = 0;
@@ -153,6 +243,8 @@ void registerAggregateFunctions(sqlite3* db) {
         check(db,
               sqlite3_create_window_function(db, spread.name, 1, flags, nullptr, spreadStep<1>,
                                              spread.value, spread.value, spreadStep<-1>, nullptr));
+    check(db, sqlite3_create_function_v2(db, dialect::functions::kListagg, -1, flags, nullptr,
+                                         nullptr, listaggStep, listaggFinal, nullptr));
     check(db, sqlite3_create_function_v2(db, dialect::functions::kSingleRow, 1, flags, nullptr,
                                          nullptr, singleRowStep, singleRowFinal, nullptr));
 }

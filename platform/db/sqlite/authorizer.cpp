@@ -16,8 +16,8 @@ namespace {
 constexpr const char* kAllowedFunctions[] = {
     // dialect and rewriter
     "ora_user", "ora_concat", "ora_invalid_number", "ora_to_date", "ora_arith", "ora_decode",
-    "ora_extract", "ora_value_too_large", "ora_is_number", "ora_number_cast", "ora_single_row",
-    "upper", "lower", "like", "substr", "round", "ifnull", "typeof",
+    "ora_extract", "ora_value_too_large", "ora_is_number", "ora_number_cast", "ora_listagg",
+    "ora_single_row", "upper", "lower", "like", "substr", "round", "ifnull", "typeof",
     // Oracle's functions the driver registers under their own names
     "trunc", "mod", "to_number", "to_char", "greatest", "least", "nvl2", "replace", "ltrim",
     "rtrim", "trim", "lpad", "rpad", "translate", "initcap", "ascii", "chr", "concat", "instr",

@@ -191,6 +191,13 @@ const Case kCases[] = {
     {"SELECT ID, ROUND(STDDEV(VALOR) OVER (ORDER BY ID), 4) FROM APP.MOVIMENTO WHERE ID IN (1, 3) "
      "ORDER BY ID",
      "1|0\n3|5.3033", "STDDEV over a window"},
+    // LISTAGG.
+    {"SELECT LISTAGG(NOME, ',') WITHIN GROUP (ORDER BY ID DESC), LISTAGG(VALOR, '; ') WITHIN "
+     "GROUP (ORDER BY DATA NULLS FIRST, ID) FROM APP.MOVIMENTO",
+     "9,B,A,A|7; 10; 2.5", "LISTAGG in the order asked, NULL values left out, numbers as text"},
+    {"SELECT NOME, LISTAGG(ID) WITHIN GROUP (ORDER BY ID) FROM APP.MOVIMENTO WHERE NOME IS NOT "
+     "NULL GROUP BY NOME ORDER BY NOME",
+     "9|5\nA|12\nB|3", "LISTAGG per group, without a delimiter"},
     // Other functions.
     {"SELECT NVL2(NULL, 'a', 'b'), NVL2(1, 'a', 'b') FROM DUAL", "b|a", "NVL2"},
     {"SELECT GREATEST(3, 10, 7), LEAST('b', 'a', 'c'), NVL(TO_CHAR(GREATEST(1, NULL)), 'null') "
@@ -294,6 +301,8 @@ TEST_P(DbOracleCases, ErrorsCarryOracleCodes) {
         {"SELECT TO_DATE('aa/01/2026', 'DD/MM/YYYY') FROM DUAL", "ORA-01858"},
         {"SELECT TO_DATE('31/02/' || '2026', 'DD/MM/YYYY') FROM DUAL", "ORA-018"},
         {"SELECT CAST(12345.6 AS NUMBER(3)) FROM DUAL", "ORA-01438"},
+        {"SELECT LISTAGG(RPAD(NOME, 3000, 'x'), ',') WITHIN GROUP (ORDER BY ID) FROM APP.MOVIMENTO",
+         "ORA-01489"},
         {"SELECT CAST(99.96 AS NUMBER(3,1)) FROM DUAL", "ORA-01438"},
         {"SELECT 1 FROM APP.MOVIMENTO A, APP.MOVIMENTO B WHERE A.ID(+) = B.ID AND B.VALOR(+) = "
          "A.VALOR",
