@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!parsed.isValid()) return 0;
     const QString canonical = parsed.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     const QDateTime again = parseOracleDate(canonical, QStringLiteral("DD/MM/YYYY HH24:MI:SS"));
-    FUZZ_CHECK(again == parsed, format + QStringLiteral(" | ") + text + QStringLiteral(" => ") + canonical);
+    FUZZ_CHECK(again == parsed,
+               format + QStringLiteral(" | ") + text + QStringLiteral(" => ") + canonical);
     // The default formats read what they print, too.
     FUZZ_CHECK(parseOracleDate(canonical, QString()) == parsed, canonical);
     return 0;
