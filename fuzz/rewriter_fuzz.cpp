@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const std::vector<Token> tokens = tokenize(result.sql);
-    FUZZ_CHECK(tokens.empty() || !tokens.back().unclosed, sql + QStringLiteral("\n=>\n") + result.sql);
+    FUZZ_CHECK(tokens.empty() || !tokens.back().unclosed,
+               sql + QStringLiteral("\n=>\n") + result.sql);
     QSet<QString> seen;
     for (const QString& name : result.facts.parameters) {
         FUZZ_CHECK(!name.isEmpty() && name == name.toUpper(), name);

@@ -6,8 +6,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
-#include <QPushButton>
 #include <QPrinter>
+#include <QPushButton>
 #include <algorithm>
 
 #include "ui/application.h"

@@ -76,7 +76,8 @@ TEST(HostPluginLoad, ErrorsOfAnEntryReachTheHost) {
 TEST(HostPluginLoad, WorksInAHostWithoutAQtApplication) {
     QTemporaryDir dir;
     QProcess host;
-    host.start(plugin_test::buildDir() + "/tests-bin/bare_host", {pluginPath(), dir.filePath("server")});
+    host.start(plugin_test::buildDir() + "/tests-bin/bare_host",
+               {pluginPath(), dir.filePath("server")});
     ASSERT_TRUE(host.waitForFinished(120000));
     EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
