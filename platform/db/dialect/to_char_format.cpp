@@ -35,7 +35,7 @@ const QLatin1StringView kDateElements[] = {
     QLatin1StringView("D"),   QLatin1StringView("HH24"), QLatin1StringView("HH12"),
     QLatin1StringView("HH"),  QLatin1StringView("MI"),   QLatin1StringView("SS"),
     QLatin1StringView("AM"),  QLatin1StringView("PM"),   QLatin1StringView("Q"),
-    QLatin1StringView("WW")};
+    QLatin1StringView("WW"),  QLatin1StringView("IYYY"), QLatin1StringView("IW")};
 
 // The element `upper` (a format in capitals) starts with; empty when none.
 QLatin1StringView dateElementAt(QStringView upper) {
@@ -119,8 +119,12 @@ QString formatOracleDate(const QDateTime& value, const QString& format) {
             out += inCaseOf(QLatin1String(t.hour() < 12 ? "AM" : "PM"), written);
         } else if (is("Q")) {
             out += QString::number((d.month() - 1) / 3 + 1);
-        } else {  // WW
+        } else if (is("WW")) {
             out += number((d.dayOfYear() - 1) / 7 + 1, 2, fill);
+        } else {  // IW and IYYY: the ISO 8601 week and the year it belongs to
+            int isoYear = 0;
+            const int week = d.weekNumber(&isoYear);
+            out += is("IW") ? number(week, 2, fill) : number(isoYear, 4, fill);
         }
     };
     return walkDateFormat(format, text, element) ? out : QString();

@@ -1,6 +1,6 @@
 // Oracle's TO_CHAR format models for dates (DD, MM, YYYY, YY, RR, HH24, HH, MI, SS, AM, MON,
-// MONTH, DY, DAY, D, Q, WW, FM, "text") and numbers (9, 0, D, G, '.', ',', FM), in English with
-// '.' as the decimal and ',' as the group separator.
+// MONTH, DY, DAY, D, Q, WW, IW, IYYY, FM, "text") and numbers (9, 0, D, G, '.', ',', FM), in
+// English with '.' as the decimal and ',' as the group separator.
 #pragma once
 
 #include <QDateTime>
