@@ -501,40 +501,41 @@ Level castAs(Level value, const QString& type) {
 // evaluated once, in a subquery. The fixed parts are single tokens, written as they stand.
 Level postgresTextOf(Level operand, bool toChar = false) {
     if (literalKind(operand) == TokenKind::String || isNullLiteral(operand)) return operand;
-    static const Token part[] = {
-        word(QStringLiteral("CASE WHEN CAST(pg_typeof(")),
+    static const Token testOpen = word(QStringLiteral("CASE WHEN CAST(pg_typeof("));
+    static const Token thenTrimmedTestOpen =
         word(QStringLiteral(") AS text) IN ('numeric', 'double precision', 'real') THEN "
-                            "regexp_replace(CAST(trim_scale(CAST(CASE WHEN CAST(pg_typeof(")),
-        word(QStringLiteral(") AS text) IN ('numeric', 'double precision', 'real') THEN CAST(")),
-        word(QStringLiteral(" AS text) END AS numeric)) AS text), '^(-?)0[.]', '\\1.') ELSE ")),
-        word(QStringLiteral("CAST(")),
-        word(QStringLiteral(" AS text) END")),
-        word(QStringLiteral("TO_CHAR(")),
-        word(QStringLiteral(") END")),
-        word(QStringLiteral("SELECT ")),
-        word(QStringLiteral(" FROM (SELECT ")),
-        word(QStringLiteral(") ora$text(ora$v)")),
-        word(QStringLiteral("ora$v")),
-    };
+                            "regexp_replace(CAST(trim_scale(CAST(CASE WHEN CAST(pg_typeof("));
+    static const Token innerThenCast =
+        word(QStringLiteral(") AS text) IN ('numeric', 'double precision', 'real') THEN CAST("));
+    static const Token numberEndElse =
+        word(QStringLiteral(" AS text) END AS numeric)) AS text), '^(-?)0[.]', '\\1.') ELSE "));
+    static const Token castOpen = word(QStringLiteral("CAST("));
+    static const Token castEnd = word(QStringLiteral(" AS text) END"));
+    static const Token toCharOpen = word(QStringLiteral("TO_CHAR("));
+    static const Token toCharEnd = word(QStringLiteral(") END"));
+    static const Token selectOpen = word(QStringLiteral("SELECT "));
+    static const Token fromOpen = word(QStringLiteral(" FROM (SELECT "));
+    static const Token fromEnd = word(QStringLiteral(") ora$text(ora$v)"));
+    static const Token column = word(QStringLiteral("ora$v"));
     const bool simple = isSimpleOperand(operand);
-    const Level value = simple ? operand : Level{Node{part[11]}};
+    const Level value = simple ? operand : Level{Node{column}};
     Level out;
     const auto put = [&](const Token& fixed) {
         out.push_back(Node{fixed});
         append(out, value);
     };
-    put(part[0]);
-    put(part[1]);
-    put(part[2]);
-    out.push_back(Node{part[3]});
-    put(toChar ? part[6] : part[4]);
-    out.push_back(Node{toChar ? part[7] : part[5]});
+    put(testOpen);
+    put(thenTrimmedTestOpen);
+    put(innerThenCast);
+    out.push_back(Node{numberEndElse});
+    put(toChar ? toCharOpen : castOpen);
+    out.push_back(Node{toChar ? toCharEnd : castEnd});
     if (simple) return Level{groupOf(std::move(out))};
-    Level select{Node{part[8]}};
+    Level select{Node{selectOpen}};
     append(select, out);
-    select.push_back(Node{part[9]});
+    select.push_back(Node{fromOpen});
     append(select, operand);
-    select.push_back(Node{part[10]});
+    select.push_back(Node{fromEnd});
     return Level{groupOf(std::move(select))};
 }
 

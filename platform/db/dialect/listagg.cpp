@@ -5,19 +5,15 @@ namespace db::dialect::rewrite {
 
 namespace {
 
-// The top-level parts of [from, to) between commas.
-std::vector<std::pair<int, int>> partsBetween(const Tokens& t, int from, int to) {
+// The parts between the parentheses at `open` and `close`, split at their own commas.
+std::vector<std::pair<int, int>> partsBetween(const Tokens& t, int open, int close) {
     std::vector<std::pair<int, int>> parts;
-    int depth = 0, start = from;
-    for (int k = from; k < to; ++k) {
-        if (t[k].isSymbol(QLatin1StringView("("))) ++depth;
-        if (t[k].isSymbol(QLatin1StringView(")"))) --depth;
-        if (depth == 0 && t[k].isSymbol(QLatin1StringView(","))) {
-            parts.emplace_back(start, k);
-            start = k + 1;
-        }
+    int start = open + 1;
+    for (const int comma : argumentCommas(t, open, close)) {
+        parts.emplace_back(start, comma);
+        start = comma + 1;
     }
-    parts.emplace_back(start, to);
+    parts.emplace_back(start, close);
     return parts;
 }
 
@@ -60,7 +56,7 @@ void listaggAsAggregate(Tokens& t, Target target) {
     for (int i = static_cast<int>(t.size()) - 1; i >= 0; --i) {
         int open = -1, close = -1;
         if (!callAt(t, i, {"LISTAGG"}, &open, &close)) continue;
-        const auto args = partsBetween(t, open + 1, close);
+        const auto args = partsBetween(t, open, close);
         if (args.size() > 2) continue;  // ORA-00909 from the argument counts
         int end = close, orderFrom = -1, orderTo = -1;
         const int within = nextSig(t, close);
@@ -76,7 +72,7 @@ void listaggAsAggregate(Tokens& t, Target target) {
             if (groupClose < 0 || !sigWord(t, order, QLatin1StringView("ORDER")) ||
                 !sigWord(t, by, QLatin1StringView("BY")))
                 continue;
-            orderFrom = by + 1;
+            orderFrom = by;  // the parts after BY, up to the group's ")"
             orderTo = groupClose;
             end = groupClose;
         }
@@ -109,7 +105,7 @@ void listaggAsAggregate(Tokens& t, Target target) {
             if (orderFrom >= 0) {
                 out.insert(out.end(), {space(), word(QStringLiteral("ORDER")), space(),
                                        word(QStringLiteral("BY"))});
-                append(out, t, {orderFrom, orderTo});
+                append(out, t, {orderFrom + 1, orderTo});
             }
             const Tokens tail =
                 tokenize(QStringLiteral(") AS oracle.varchar2), 4004, false) AS text), '')"));

@@ -17,13 +17,7 @@ int literalFormat(const Tokens& t, int open, int close) {
     if (format <= open || t[format].kind != TokenKind::String ||
         !sigIs(t, prevSig(t, format), QLatin1StringView(",")))
         return -1;
-    int depth = 0, commas = 0;
-    for (int k = open + 1; k < close; ++k) {
-        if (t[k].isSymbol(QLatin1StringView("("))) ++depth;
-        if (t[k].isSymbol(QLatin1StringView(")"))) --depth;
-        if (depth == 0 && t[k].isSymbol(QLatin1StringView(","))) ++commas;
-    }
-    return commas == 1 ? format : -1;
+    return argumentCommas(t, open, close).size() == 1 ? format : -1;
 }
 
 // TO_CHAR(x, 'format') at `i`: a number format stays, and a number too long for it fills the
@@ -32,12 +26,10 @@ int literalFormat(const Tokens& t, int open, int close) {
 void toCharFormat(Tokens& t, int i, int close, int format) {
     const QString oracle = unquote(t[format]);
     if (!formatOracleNumber(0, oracle).isNull()) {
-        const qsizetype fill =
-            oracle.size() - (oracle.startsWith(QLatin1String("FM"), Qt::CaseInsensitive) ? 2 : 0);
         t.insert(t.begin() + close + 1,
                  {symbol(QStringLiteral(",")), space(), stringLiteral(QStringLiteral("^.*#.*$")),
-                  symbol(QStringLiteral(",")), space(),
-                  stringLiteral(QString(fill + 1, QLatin1Char('#'))), symbol(QStringLiteral(")"))});
+                  symbol(QStringLiteral(",")), space(), stringLiteral(numberOverflowText(oracle)),
+                  symbol(QStringLiteral(")"))});
         t.insert(t.begin() + i,
                  {word(QStringLiteral("regexp_replace")), symbol(QStringLiteral("("))});
         return;

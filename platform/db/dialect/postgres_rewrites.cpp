@@ -96,22 +96,6 @@ void Insertions::applyTo(Tokens& t) {
     list_.clear();
 }
 
-namespace {
-
-// Commas of the call whose parentheses are at `open` and `close`, at its own depth.
-std::vector<int> argumentCommas(const Tokens& t, int open, int close) {
-    std::vector<int> commas;
-    int depth = 0;
-    for (int k = open + 1; k < close; ++k) {
-        if (t[k].isSymbol(QLatin1StringView("("))) ++depth;
-        if (t[k].isSymbol(QLatin1StringView(")"))) --depth;
-        if (depth == 0 && t[k].isSymbol(QLatin1StringView(","))) commas.push_back(k);
-    }
-    return commas;
-}
-
-}  // namespace
-
 void emptyTextAsNull(Tokens& t) {
     // PostgreSQL's text functions give '' where Oracle, which has no empty string, gives NULL.
     // REPLACE's search and replacement of NULL mean nothing, as in Oracle, not a NULL result.

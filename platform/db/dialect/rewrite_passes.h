@@ -27,6 +27,8 @@ int prevSig(const Tokens& t, int i);
 bool sigIs(const Tokens& t, int i, QLatin1StringView s);
 bool sigWord(const Tokens& t, int i, QLatin1StringView w);
 int matchingParen(const Tokens& t, int open);  // the ")" of the "(" at `open`, or -1
+// The commas between the parentheses at `open` and `close`, at their own depth.
+std::vector<int> argumentCommas(const Tokens& t, int open, int close);
 // The call at `i` of one of `names` (not a qualified name's last part): its "(" and ")"; false
 // when `i` is no such call.
 bool callAt(const Tokens& t, int i, std::initializer_list<const char*> names, int* open,

@@ -55,12 +55,12 @@ void setOperatorsLeftToRight(Tokens& t) {
     Insertions added;
     for (int i = 0; i < n; ++i) {
         if (!t[i].isWord(QLatin1StringView("INTERSECT"))) continue;
-        // Another operator of the chain since its start or the last INTERSECT wrapped.
+        // Another operator of the chain since its start or the INTERSECT before (which has
+        // already put what precedes it in parentheses where needed).
         bool otherBefore = false;
         for (int k = i - 1; k >= 0 && depth[k] >= depth[i]; --k) {
             if (depth[k] != depth[i] || !isSetOperator(t[k])) continue;
-            if (t[k].isWord(QLatin1StringView("INTERSECT"))) continue;
-            otherBefore = true;
+            otherBefore = !t[k].isWord(QLatin1StringView("INTERSECT"));
             break;
         }
         if (!otherBefore) continue;

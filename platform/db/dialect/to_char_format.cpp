@@ -147,6 +147,11 @@ QString postgresDateFormat(const QString& format) {
     return walkDateFormat(format, text, element) ? out : QString();
 }
 
+QString numberOverflowText(const QString& format) {
+    const bool fm = format.startsWith(QLatin1String("FM"), Qt::CaseInsensitive);
+    return QString(format.size() - (fm ? 2 : 0) + 1, QLatin1Char('#'));
+}
+
 QString formatOracleNumber(double value, const QString& format) {
     QString mask = format.toUpper();
     const bool fm = mask.startsWith(QLatin1String("FM"));
@@ -183,7 +188,7 @@ QString formatOracleNumber(double value, const QString& format) {
             integerPart.prepend(forced ? QLatin1Char('0') : QLatin1Char(' '));
         }
     }
-    if (left > 0) return QString(mask.size() + 1, QLatin1Char('#'));
+    if (left > 0) return numberOverflowText(format);
     if (fm) {
         // FM drops the blanks and the trailing zeros that 9s stand for.
         integerPart.remove(QLatin1Char(' '));

@@ -15,5 +15,7 @@ QString formatOracleDate(const QDateTime& value, const QString& format);
 QString postgresDateFormat(const QString& format);
 // "###" filling the width when the number does not fit; a null QString for a bad format.
 QString formatOracleNumber(double value, const QString& format);
+// What a number format gives a number too long for it: '#' over its width and one more.
+QString numberOverflowText(const QString& format);
 
 }  // namespace db::dialect

@@ -53,6 +53,17 @@ int matchingParen(const Tokens& t, int open) {
     return -1;
 }
 
+std::vector<int> argumentCommas(const Tokens& t, int open, int close) {
+    std::vector<int> commas;
+    int depth = 0;
+    for (int k = open + 1; k < close; ++k) {
+        if (t[k].isSymbol(QLatin1StringView("("))) ++depth;
+        if (t[k].isSymbol(QLatin1StringView(")"))) --depth;
+        if (depth == 0 && t[k].isSymbol(QLatin1StringView(","))) commas.push_back(k);
+    }
+    return commas;
+}
+
 bool callAt(const Tokens& t, int i, std::initializer_list<const char*> names, int* open,
             int* close) {
     if (t[i].kind != TokenKind::Word || !isWordIn(t[i], names) ||

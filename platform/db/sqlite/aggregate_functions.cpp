@@ -69,11 +69,28 @@ void averageValue(sqlite3_context* ctx) {
     resultDouble(ctx, sum->value().value() / static_cast<double>(sum->count));
 }
 
-// The spread of the values: count, sum and sum of squares, so a window can take a value out.
-// Doubles: SQLite's aggregate context is aligned for 8 bytes only.
+// The spread of the values by Welford's running mean and sum of squared deviations, which a
+// value can also leave (a window's), without the cancellation of a sum of squares. Doubles:
+// SQLite's aggregate context is aligned for 8 bytes only.
 struct Spread {
     qint64 count = 0;
-    double sum = 0, squares = 0;
+    double mean = 0, deviations = 0;
+
+    void add(double x) {
+        ++count;
+        const double before = x - mean;
+        mean += before / static_cast<double>(count);
+        deviations += before * (x - mean);
+    }
+    void remove(double x) {
+        if (--count == 0) {
+            *this = {};
+            return;
+        }
+        const double before = x - mean;
+        mean -= before / static_cast<double>(count);
+        deviations = std::max(0.0, deviations - before * (x - mean));
+    }
 };
 
 template <int Sign>
@@ -83,9 +100,10 @@ void spreadStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (!spread) return sqlite3_result_error_nomem(ctx);
     try {
         const double x = valueNumber(argv[0]).value();
-        spread->count += Sign;
-        spread->sum += Sign * x;
-        spread->squares += Sign * x * x;
+        if (Sign > 0)
+            spread->add(x);
+        else
+            spread->remove(x);
     } catch (const Failure& f) {
         sqlite3_result_error(ctx, f.message, -1);
     }
@@ -100,9 +118,8 @@ void spreadValue(sqlite3_context* ctx) {
     const qint64 n = spread ? spread->count : 0;
     if (n == 0 || (Kind == SpreadKind::Sample && n == 1)) return sqlite3_result_null(ctx);
     if (Kind == SpreadKind::Oracle && n == 1) return sqlite3_result_int64(ctx, 0);
-    const double deviations = spread->squares - spread->sum * spread->sum / static_cast<double>(n);
     const double variance =
-        std::max(0.0, deviations / static_cast<double>(Kind == SpreadKind::Population ? n : n - 1));
+        spread->deviations / static_cast<double>(Kind == SpreadKind::Population ? n : n - 1);
     resultDouble(ctx, Root ? std::sqrt(variance) : variance);
 }
 
